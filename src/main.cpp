@@ -1,0 +1,4 @@
+// Program entry: hands the command line to the start-up code.
+#include "shell/startup.h"
+
+int main(int argc, char **argv) { return run_game(argc, argv); }
