@@ -7,6 +7,7 @@
 #include "level/level_setup.h"
 #include "level/view.h"
 #include "level_fixtures.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -180,6 +181,21 @@ TEST(ScrollView, KeysEdgesAndClamps) {
     EXPECT_EQ(view_x, r.vx) << r.what;
     EXPECT_EQ(view_y, r.vy) << r.what;
   }
+  release_level();
+}
+
+TEST(ScrollView, ReadsTheArrowKeysOfTheMainLoop) {
+  ASSERT_TRUE(allocate_level_buffers(640, 400, 256, 200));
+  view_x = view_y = 60;
+  key_left = 1;
+  key_down = 1;
+  scroll_view(0, 0, 0);  // the pointer in the corner is ignored while a key is held
+  key_left = key_down = 0;
+  EXPECT_EQ(view_x, 54);
+  EXPECT_EQ(view_y, 66);
+  scroll_view(1, 0, 100);
+  EXPECT_EQ(view_x, 48);
+  EXPECT_EQ(view_y, 66);
   release_level();
 }
 
