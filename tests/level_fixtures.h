@@ -12,7 +12,7 @@
 #include "level/view.h"
 #include "level/water.h"
 
-namespace fixtures {
+namespace level_fixture {
 
 // A level file image of exactly 13913 bytes, all zero.
 struct LevelImage {
@@ -109,4 +109,4 @@ inline bool write_file(const std::string &path, const std::vector<uint8_t> &byte
   return ok;
 }
 
-}  // namespace fixtures
+}  // namespace level_fixture

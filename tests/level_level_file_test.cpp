@@ -8,7 +8,7 @@
 #include "level_fixtures.h"
 #include "shell/paths.h"
 
-using fixtures::LevelImage;
+using level_fixture::LevelImage;
 
 namespace {
 
@@ -200,7 +200,7 @@ TEST(LevelFile, MissingFileSaysSoOnStandardOutput) {
   // The same file present (any letter case) loads.
   LevelImage img = good_image();
   img.data_i32(4, 21);
-  ASSERT_TRUE(fixtures::write_file((dir / "Graphics" / "nivo404.QMX").string(), img.bytes));
+  ASSERT_TRUE(level_fixture::write_file((dir / "Graphics" / "nivo404.QMX").string(), img.bytes));
   EXPECT_EQ(load_level_file("Graphics\\Nivo404.qmx"), LEVEL_LOADED);
   EXPECT_EQ(level_data.bar_stock, 21);
   fs::remove_all(dir);

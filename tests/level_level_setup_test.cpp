@@ -14,9 +14,9 @@
 #include "shell/startup.h"
 
 namespace fs = std::filesystem;
-using fixtures::LevelImage;
-using fixtures::pcx_bytes;
-using fixtures::write_file;
+using level_fixture::LevelImage;
+using level_fixture::pcx_bytes;
+using level_fixture::write_file;
 
 namespace {
 

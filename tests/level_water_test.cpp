@@ -9,8 +9,8 @@
 #include "level/water.h"
 #include "level_fixtures.h"
 
-using fixtures::make_map;
-using fixtures::map_text;
+using level_fixture::make_map;
+using level_fixture::map_text;
 
 namespace {
 
