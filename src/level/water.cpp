@@ -38,7 +38,7 @@ void fill_drops(Drop *table, const SourceRecord *sources, int count) {
 
 int water_step(Drop *table, int count, int first_right) {
   int arrivals = 0;
-  if (count <= 0) return 0;
+  if (count <= 0 || schoc_base == nullptr) return 0;
   int side = first_right ? 1 : -1;
   uint8_t *const map = schoc_base;
   const int32_t stride = schoc_stride;
