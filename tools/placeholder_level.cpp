@@ -1,9 +1,10 @@
 // A small playable level made from code, so the whole game can be tried
 // before the level set is compiled: level file, decor, background and sheet.
 //
-// Water from two pipes falls on a sloping ledge, runs off into a basin and
-// can reach the drain on the right through a swinging gate in the wall, or
-// faster through a crater or over a brick bridge.
+// Water from a pipe falls on a slope and runs into a pit that would keep it:
+// a brick bridge over the pit, or a bomb through its lower lip, sends it on
+// down to a gate in a stone wall that keeps opening and shutting, and beyond
+// it down to the drain.
 #include "placeholder_level.h"
 
 #include <cmath>
@@ -44,26 +45,28 @@ float vnoise(float x, float y) {
   return a + (b - a) * fy;
 }
 
-// Where the terrain is solid.
+// Where the terrain is solid. Slopes fall at least one row per collision
+// cell, so water runs down them instead of wandering.
 bool solid(int x, int y) {
   if (x < 8 || x >= kW - 8 || y < 8 || y >= kH - 8) return true;
-  // the two pipes hanging from the roof (their mouths end above the sources)
-  if (y < 34 && ((x >= 52 && x < 68) || (x >= 64 && x < 80))) return true;
-  // the ledge under the pipes, sloping down to the right
-  if (x < 210) {
-    float top = 96 + (x - 8) * 0.18f;
-    if (y >= top && y < top + 22) return true;
+  // the pipe hanging from the roof above the sources
+  if (y < 34 && x >= 110 && x < 130) return true;
+  // the slope running down to the gate, with a pit that swallows the water
+  // until the player bridges it with bricks or blasts its lower lip
+  if (x < 296) {
+    float surface = 250 - (296 - x) * 0.6f;
+    if (x >= 180 && x < 212) surface += 14;
+    if (y >= surface) return true;
   }
-  // basin floor sloping down to the gate, and the wall with its opening
-  if (x < 296 && y >= 228 + (x - 8) * 22 / 288.f) return true;
+  // the wall with the gate opening (rows 218..249)
   if (x >= 296 && x < 328) {
     if (y >= 150 && y < 218) return true;
     if (y >= 250) return true;
   }
-  // right hall: the floor runs down to the drain, then up to the far wall
-  if (x >= 328 && x < 420 && y >= 250 + (x - 328) * 30 / 92.f) return true;
-  if (x >= 420 && x < 460 && y >= 280) return true;
-  if (x >= 460 && y >= 280 - (x - 460) * 0.6f) return true;
+  // the hall: down to the drain, then up to the far wall
+  if (x >= 328 && x < 400 && y >= 250 + (x - 328) * 0.6f) return true;
+  if (x >= 400 && x < 440 && y >= 294) return true;
+  if (x >= 440 && y >= 294 - (x - 440) * 0.6f) return true;
   return false;
 }
 
@@ -90,9 +93,8 @@ PlaceholderLevel make_placeholder_level() {
         if (bx == 1 || by == 1) t = 0.75f;
         c = dither_index(113, 16, t, x, y);
       } else if (y < 34) {
-        // pipes
-        int px = x < 66 ? x - 52 : x - 64;
-        c = dither_index(129, 16, 0.85f - std::fabs(px - 5.f) / 9.f, x, y);
+        // the pipe
+        c = dither_index(129, 16, 0.85f - std::fabs(x - 116.f) / 12.f, x, y);
       } else if (depth < 3 && !solid(x, y - depth - 1)) {
         c = dither_index(97, 16, 0.8f - depth * 0.25f + n * 0.2f, x, y);  // grass
       } else {
@@ -101,13 +103,9 @@ PlaceholderLevel make_placeholder_level() {
       }
       put(lv.decor, x, y, c);
     }
-  // the drain grate over the goal cells (pixels 420..459 of row 280 and below)
-  for (int x = 418; x < 462; ++x)
-    for (int y = 276; y < 286; ++y) {
-      if (y < 278 || (x % 4 == 0)) put(lv.decor, x, y, 129 + 12);
-      else if (y >= 280) put(lv.decor, x, y, 129 + 3);
-      else put(lv.decor, x, y, 0);
-    }
+  // the drain grate over the goal cells (pixels 400..439 of row 294)
+  for (int x = 400; x < 440; ++x)
+    for (int y = 294; y < 300; ++y) put(lv.decor, x, y, (x % 4 == 0 || y == 294) ? 129 + 12 : 129 + 2);
 
   // Background: a dusky cave with pillars, seen through the decor.
   const int UW = 384, UH = 256;
@@ -138,14 +136,14 @@ PlaceholderLevel make_placeholder_level() {
   s.water_red = 12;
   s.water_green = 34;
   s.water_blue = 60;
-  s.sources = {{30, 40, -1}, {36, 40, 0}};
-  for (int x = 210; x < 230; ++x) s.goals.push_back({x, 280});
+  s.sources = {{60, 40, -1}, {58, 40, 0}};
+  for (int x = 200; x < 220; ++x) s.goals.push_back({x, 294});
   // the gate in the wall, swinging on its vertical axis
   s.doors.push_back({148, 218, 3, {0, 0, 0, 0}});
-  // a plug on the ledge and a bonus of bars in the basin
-  s.doors.push_back({50, 99, 0, {0, 0, 0, 0}});
-  s.bonuses.push_back({132, 232, 1, 0});
-  s.hard_zones.push_back({205, 278, 235, 300});
-  s.arrows.push_back({220, 246, 0});
+  // a cork on the slope and a bubble of bars by the gate
+  s.doors.push_back({68, 146, 0, {0, 0, 0, 0}});
+  s.bonuses.push_back({130, 220, 1, 0});
+  s.hard_zones.push_back({195, 294, 225, 311});
+  s.arrows.push_back({210, 280, 0});
   return lv;
 }
