@@ -363,6 +363,7 @@ TEST(ToolsDataTree, LevelFileAndTexts) {
 }
 
 TEST(ToolsDataTree, SoundsLoadAndAreShortAndAudible) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // headless, whatever the runner's environment
   ASSERT_EQ(0, SDL_Init(SDL_INIT_AUDIO));
   ASSERT_EQ(0, Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096));
   for (int slot = 0; slot < kEffectCount; ++slot) {
