@@ -25,7 +25,7 @@ bool fail(std::string *error, const std::string &msg) {
 
 }  // namespace
 
-bool check_level_spec(const LevelSpec &s, std::string *error) {
+bool check_level_plan(const LevelPlan &s, std::string *error) {
   const std::string *names[] = {&s.spare_name, &s.under_name, &s.sdecor_name, &s.level_sprite_name};
   for (const std::string *n : names)
     if (n->size() > 16) return fail(error, "picture name longer than 16 characters: " + *n);
@@ -53,9 +53,9 @@ bool check_level_spec(const LevelSpec &s, std::string *error) {
   return true;
 }
 
-std::vector<uint8_t> encode_level_file(const LevelSpec &s, std::string *error) {
+std::vector<uint8_t> encode_level_file(const LevelPlan &s, std::string *error) {
   std::vector<uint8_t> b;
-  if (!check_level_spec(s, error)) return b;
+  if (!check_level_plan(s, error)) return b;
   b.assign(kLevelFileSize, 0);
   Out o{b, 0};
   o.name(s.spare_name);
@@ -106,8 +106,8 @@ std::vector<uint8_t> encode_level_file(const LevelSpec &s, std::string *error) {
   return b;
 }
 
-bool write_level_file(const char *path, const LevelSpec &spec, std::string *error) {
-  std::vector<uint8_t> b = encode_level_file(spec, error);
+bool write_level_file(const char *path, const LevelPlan &plan, std::string *error) {
+  std::vector<uint8_t> b = encode_level_file(plan, error);
   if (b.empty()) return false;
   if (!write_file_bytes(path, b)) {
     if (error) *error = std::string("cannot write ") + path;

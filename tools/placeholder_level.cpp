@@ -123,7 +123,7 @@ PlaceholderLevel make_placeholder_level() {
   lv.sheet = make_level_sheet_template();
   level_palette(lv.sheet);
 
-  LevelSpec &s = lv.spec;
+  LevelPlan &s = lv.plan;
   s.spare_name = "runnel";
   s.under_name = "back1.pcx";
   s.sdecor_name = "decor1.pcx";

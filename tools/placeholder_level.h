@@ -5,7 +5,7 @@
 #include "picture.h"
 
 struct PlaceholderLevel {
-  LevelSpec spec;
+  LevelPlan plan;
   Picture decor;       // 512 x 320, opaque borders
   Picture background;  // 384 x 256
   Picture sheet;       // 320 x 512, from the level sheet template
