@@ -17,16 +17,19 @@ constexpr double kTwoPi = 6.283185307179586;
 // Sample slots (1-based in patterns).
 enum Slot { kLead = 1, kBass, kChord, kKick, kSnare, kHat, kBell, kFlute, kPluck };
 
+// The composer's repeatable random numbers (xorshift).
 struct Rng {
   uint32_t s;
-  uint32_t next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
 };
+
+uint32_t rng_next(Rng &r) {
+  r.s ^= r.s << 13;
+  r.s ^= r.s >> 17;
+  r.s ^= r.s << 5;
+  return r.s;
+}
+
+int rng_below(Rng &r, int n) { return static_cast<int>(rng_next(r) % static_cast<uint32_t>(n)); }
 
 int8_t to8(double v) {
   long q = std::lround(v * 110.0);
@@ -259,10 +262,10 @@ struct Motif {
 Motif make_motif(Rng &rng, int rhythm) {
   Motif m{kRhythms[rhythm], {}};
   static const int kSteps[10] = {-2, -1, -1, 1, 1, 1, 2, 0, -3, 3};
-  int dir = rng.below(2) ? 1 : -1;
+  int dir = rng_below(rng, 2) ? 1 : -1;
   for (int k = 0; k < 16; ++k) {
-    int st = kSteps[rng.below(10)];
-    if (rng.below(3) == 0) st = dir;  // runs in one direction
+    int st = kSteps[rng_below(rng, 10)];
+    if (rng_below(rng, 3) == 0) st = dir;  // runs in one direction
     m.steps[k] = st;
   }
   return m;
@@ -337,7 +340,7 @@ Module compose_song(const char *title, const Style &s) {
     bass_bar(pats[0], s, bar, s.prog_a[bar], s.prog_a[(bar + 1) % 8]);
     chord_bar(pats[0], s, bar, s.prog_a[bar], bar < 2);
   }
-  int r_main = rng.below(kRhythmCount), r_alt = rng.below(kRhythmCount), r_b = rng.below(kRhythmCount);
+  int r_main = rng_below(rng, kRhythmCount), r_alt = rng_below(rng, kRhythmCount), r_b = rng_below(rng, kRhythmCount);
   if (r_alt == r_main) r_alt = (r_main + 3) % kRhythmCount;
   if (r_b == r_main) r_b = (r_main + 5) % kRhythmCount;
   Motif m1 = make_motif(rng, r_main), m2 = make_motif(rng, r_alt), m3 = make_motif(rng, r_b);
