@@ -31,7 +31,8 @@ inline bool write_pcx(const std::string &path, int w, int h, const std::vector<u
     out.push_back(v);
   }
   out.push_back(12);
-  for (int i = 0; i < 768; i++) out.push_back(i < static_cast<int>(palette.size()) ? palette[i] : 0);
+  for (int i = 0; i < 768; i++)
+    out.push_back(i < static_cast<int>(palette.size()) ? palette[i] : 0);
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();

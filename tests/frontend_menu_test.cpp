@@ -36,7 +36,7 @@ TEST(Menu, GlowRisesAndFallsOneStepPerFrame) {
 TEST(Menu, ItemUnderThePointer) {
   struct Row {
     int y, item;
-  } rows[] = {{-50, 0}, {0, 0}, {43, 0}, {44, 1}, {83, 1}, {84, 2},
+  } rows[] = {{-50, 0}, {0, 0},   {43, 0},  {44, 1},  {83, 1},  {84, 2},
               {123, 2}, {124, 3}, {168, 3}, {199, 3}, {5000, 3}};
   for (const Row &row : rows) EXPECT_EQ(menu_item_at(row.y), row.item) << "y " << row.y;
 }
@@ -61,11 +61,12 @@ struct MenuFixture {
 TEST(Menu, BandsShowTheGlowLevelOfTheirItem) {
   MenuFixture fx;
   std::vector<uint8_t> dst(PICTURE_SIZE, 0);
-  const int glow[MENU_ITEMS] = {0, 15, 6, 3};  // levels 0, 7, 3, 1
+  const int glow[MENU_ITEMS] = {0, 15, 6, 3};                    // levels 0, 7, 3, 1
   menu_compose(dst.data(), fx.frames, glow, fx.cursor, 200, 0);  // pointer away from column 0
   struct Row {
     int first_row, last_row, value;
-  } rows[] = {{0, 19, 10}, {20, 59, 10}, {60, 99, 17}, {100, 139, 13}, {140, 179, 11}, {180, 199, 10}};
+  } rows[] = {{0, 19, 10},    {20, 59, 10},   {60, 99, 17},
+              {100, 139, 13}, {140, 179, 11}, {180, 199, 10}};
   for (const Row &row : rows)
     for (int y = row.first_row; y <= row.last_row; y++) {
       ASSERT_EQ(dst[y * 320], row.value) << "row " << y;

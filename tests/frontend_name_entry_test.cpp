@@ -16,16 +16,18 @@ namespace {
 TEST(Font, GlyphOfACharacter) {
   struct Row {
     int c, glyph;
-  } rows[] = {{' ', 1}, {'0', 17}, {'9', 26}, {'A', 34}, {'Z', 59}, {'a', 66},
+  } rows[] = {{' ', 1}, {'0', 17}, {'9', 26},  {'A', 34}, {'Z', 59}, {'a', 66},
               {31, -1}, {0, -1},   {134, 103}, {135, -1}, {255, -1}};
-  for (const Row &row : rows) EXPECT_EQ(glyph_of(static_cast<unsigned char>(row.c)), row.glyph) << row.c;
+  for (const Row &row : rows)
+    EXPECT_EQ(glyph_of(static_cast<unsigned char>(row.c)), row.glyph) << row.c;
 }
 
 // A font sheet in which glyph g is marked by the single pixel value 1 + g % 31 at its
 // top-left corner, so every drawn character can be recognised on the page.
 std::vector<uint8_t> marked_sheet() {
   std::vector<uint8_t> sheet(PICTURE_SIZE, 0);
-  for (int g = 0; g < GLYPH_COUNT; g++) sheet[(g / 13) * 24 * 320 + (g % 13) * 24] = static_cast<uint8_t>(1 + g % 31);
+  for (int g = 0; g < GLYPH_COUNT; g++)
+    sheet[(g / 13) * 24 * 320 + (g % 13) * 24] = static_cast<uint8_t>(1 + g % 31);
   return sheet;
 }
 
@@ -49,11 +51,14 @@ class RecordsPageLayout : public ::testing::Test {
   void SetUp() override {
     auto sheet = marked_sheet();
     sets.resize(GLYPH_SETS * GLYPH_COUNT * GLYPH_BYTES);
-    for (int k = 0; k < GLYPH_SETS; k++) cut_glyphs(&sets[k * GLYPH_COUNT * GLYPH_BYTES], sheet.data(), 32 * k);
+    for (int k = 0; k < GLYPH_SETS; k++)
+      cut_glyphs(&sets[k * GLYPH_COUNT * GLYPH_BYTES], sheet.data(), 32 * k);
     page.assign(RECORDS_PAGE_ROWS * 320, 0);
     set_default_records();
   }
-  void build(const char *label = "LEVEL") { build_records_page(page.data(), sets.data(), "HIGHSCORE", label); }
+  void build(const char *label = "LEVEL") {
+    build_records_page(page.data(), sets.data(), "HIGHSCORE", label);
+  }
   // The page pixel that marks character c of colour set k drawn at (x, y).
   int mark(unsigned char c, int k) { return 64 + 32 * k + 1 + glyph_of(c) % 31; }
   int at(int x, int y) { return page[y * 320 + x]; }
@@ -151,7 +156,10 @@ TEST(RecordsPagePalette, FourColourSetsFromTheFont) {
   make_records_palette(pal.data(), font.data());
   struct Row {
     int colour, r, g, b;
-  } rows[] = {{64 + 5, 200, 101, 51}, {96 + 5, 0, 101, 51}, {128 + 5, 200, 101, 150}, {160 + 5, 200, 50, 51}};
+  } rows[] = {{64 + 5, 200, 101, 51},
+              {96 + 5, 0, 101, 51},
+              {128 + 5, 200, 101, 150},
+              {160 + 5, 200, 50, 51}};
   for (const Row &row : rows) {
     EXPECT_EQ(pal[3 * row.colour], row.r) << row.colour;
     EXPECT_EQ(pal[3 * row.colour + 1], row.g) << row.colour;
@@ -173,14 +181,16 @@ class NameEntryDraw : public ::testing::Test {
     page_content_bytes = PAGE_BYTES;
     std::memset(page_background, 5, PAGE_BYTES);
     std::memset(page_shade, 40, PAGE_BYTES);
-    for (int g = 0; g < GLYPH_COUNT; g++) std::memset(page_content + g * GLYPH_BYTES, 1 + g % 31, GLYPH_BYTES);
+    for (int g = 0; g < GLYPH_COUNT; g++)
+      std::memset(page_content + g * GLYPH_BYTES, 1 + g % 31, GLYPH_BYTES);
   }
   void TearDown() override { free_page_buffers(); }
   // What the screen should show at (x, y) for text drawn from x0 on row 100.
   static int expected(const std::string &text, int x0, int x, int y) {
     int n = static_cast<int>(text.size());
     for (int i = 0; i < n; i++)  // the leftmost glyph covering the pixel shows
-      if (y >= 100 && y < 124 && x >= x0 + 16 * i && x < x0 + 16 * i + 24) return 1 + glyph_of(text[i]) % 31;
+      if (y >= 100 && y < 124 && x >= x0 + 16 * i && x < x0 + 16 * i + 24)
+        return 1 + glyph_of(text[i]) % 31;
     for (int i = 0; i < n; i++)
       if (y >= 106 && y < 130 && x >= x0 + 16 * i + 6 && x < x0 + 16 * i + 30) return 40;
     return 5;
@@ -198,7 +208,8 @@ TEST_F(NameEntryDraw, NameIsCentredOverItsShadow) {
     EXPECT_EQ(name_entry_draw(row.text, 100.0f, dst.data()), 0);
     int mismatches = 0;
     for (int y = 0; y < 200; y++)
-      for (int x = 0; x < 320; x++) mismatches += dst[y * 320 + x] != expected(row.text, row.x0, x, y);
+      for (int x = 0; x < 320; x++)
+        mismatches += dst[y * 320 + x] != expected(row.text, row.x0, x, y);
     EXPECT_EQ(mismatches, 0);
   }
   // The 10-character name: glyphs cover x 80..247, shadows reach x 253 and row 129.

@@ -1,11 +1,11 @@
 // Tests of the page screens: scroll clamping, the page frame with its drop shadow, and the
 // about page opened from picture files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "frontend/pages.h"
@@ -35,8 +35,12 @@ TEST(Pages, ScrollIsClampedByItsIntegerPart) {
 struct PageFixture {
   std::vector<uint8_t> background, shade, content, dst;
   explicit PageFixture(int rows)
-      : background(PICTURE_SIZE), shade(PICTURE_SIZE), content(320 * rows, 0), dst(PICTURE_SIZE, 0) {
-    for (int i = 0; i < PICTURE_SIZE; i++) background[i] = static_cast<uint8_t>((i / 320 + i % 320) % 32);
+      : background(PICTURE_SIZE),
+        shade(PICTURE_SIZE),
+        content(320 * rows, 0),
+        dst(PICTURE_SIZE, 0) {
+    for (int i = 0; i < PICTURE_SIZE; i++)
+      background[i] = static_cast<uint8_t>((i / 320 + i % 320) % 32);
     make_shade(shade.data(), background.data(), PICTURE_SIZE);
   }
   uint8_t at(int x, int y) const { return dst[y * 320 + x]; }
@@ -142,7 +146,8 @@ TEST_F(AboutPage, ScrollsWithinThePicture) {
   struct Row {
     float scroll, clamped;
     int first_picture_row;
-  } rows[] = {{0.0f, 10.0f, 0}, {400.0f, 400.0f, 390}, {1000.0f, 400.0f, 390}, {123.9f, 123.9f, 113}};
+  } rows[] = {
+      {0.0f, 10.0f, 0}, {400.0f, 400.0f, 390}, {1000.0f, 400.0f, 390}, {123.9f, 123.9f, 113}};
   for (const Row &row : rows) {
     std::vector<uint8_t> dst(PICTURE_SIZE, 0);
     EXPECT_EQ(about_page_draw(dst.data(), 100.0f, row.scroll), row.clamped);

@@ -1,13 +1,13 @@
 // Tests of the records file: its byte layout, damaged files, safe saving, the new-record rule
 // and the player list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "frontend/records.h"
@@ -200,10 +200,10 @@ TEST(RecordsPlayers, PlayerEntryChoice) {
       {{{"AB", 4}, {"CD", 7}, {"EF", 9}}, "CD", "AB,CD,", 7, 1},
       {{{"AB", 4}, {"CD", 7}, {"EF", 9}}, "AB", "AB,", 4, 0},
       {{{"AB", 4}}, "GH", "AB,GH,", 1, 1},
-      {{{"AB", 4}}, "ab", "AB,ab,", 1, 1},           // case-sensitive
-      {{{"AB", 0}}, "AB", "AB,", 1, 0},              // stored level outside 1..50
+      {{{"AB", 4}}, "ab", "AB,ab,", 1, 1},  // case-sensitive
+      {{{"AB", 0}}, "AB", "AB,", 1, 0},     // stored level outside 1..50
       {{{"AB", 51}}, "AB", "AB,", 1, 0},
-      {{}, "", ",", 1, 0},                           // an empty name is a player too
+      {{}, "", ",", 1, 0},  // an empty name is a player too
       {{{"", 6}, {"X", 2}}, "", ",", 6, 0},
   };
   for (const Row &row : rows) {
@@ -223,9 +223,10 @@ TEST(RecordsPlayers, StartLevelFromTypedName) {
     int select_used;
     std::string players;  // the list after, from the list "A"
   } rows[] = {
-      {"WARPS12", 12, 1, "A,"}, {"WARPS50", 50, 1, "A,"}, {"WARPS1", 1, 1, "A,"},
-      {"WARPS77", 1, 0, "A,"},  {"WARPS", 1, 0, "A,"},    {"WARPS0", 1, 0, "A,"},
-      {"WARPS3X", 3, 1, "A,"},  {"WARPS99999999999", 1, 0, "A,"},
+      {"WARPS12", 12, 1, "A,"},      {"WARPS50", 50, 1, "A,"},
+      {"WARPS1", 1, 1, "A,"},        {"WARPS77", 1, 0, "A,"},
+      {"WARPS", 1, 0, "A,"},         {"WARPS0", 1, 0, "A,"},
+      {"WARPS3X", 3, 1, "A,"},       {"WARPS99999999999", 1, 0, "A,"},
       {"WARP12", 1, 0, "A,WARP12,"}, {"A", 5, 0, "A,"},
   };
   for (const Row &row : rows) {

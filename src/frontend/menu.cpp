@@ -45,7 +45,8 @@ int menu_load() {
     if (!frame) frame = static_cast<uint8_t *>(std::calloc(PAGE_BYTES, 1));
     failed = failed || !frame;
   }
-  if (!menu_cursor) menu_cursor = static_cast<uint8_t *>(std::calloc(MENU_CURSOR_SIZE * MENU_CURSOR_SIZE, 1));
+  if (!menu_cursor)
+    menu_cursor = static_cast<uint8_t *>(std::calloc(MENU_CURSOR_SIZE * MENU_CURSOR_SIZE, 1));
   failed = failed || !menu_cursor;
   if (failed) {
     report_menu_allocation_failure();
@@ -56,7 +57,8 @@ int menu_load() {
   // buffer before "news1.pcx" takes it.
   load_menu_picture("news9.pcx", menu_frames[0]);
   for (int row = 0; row < MENU_CURSOR_SIZE; row++)
-    std::memcpy(menu_cursor + row * MENU_CURSOR_SIZE, menu_frames[0] + row * PAGE_WIDTH, MENU_CURSOR_SIZE);
+    std::memcpy(menu_cursor + row * MENU_CURSOR_SIZE, menu_frames[0] + row * PAGE_WIDTH,
+                MENU_CURSOR_SIZE);
   for (int level = 0; level < MENU_GLOW_LEVELS; level++) {
     char file[16];
     std::snprintf(file, sizeof file, "news%d.pcx", level + 1);
@@ -83,8 +85,8 @@ void menu_glow_step(int glow[MENU_ITEMS], int lit) {
   }
 }
 
-void menu_compose(uint8_t *dst, uint8_t *const frames[MENU_GLOW_LEVELS],
-                  const int glow[MENU_ITEMS], const uint8_t *cursor, int x, int y) {
+void menu_compose(uint8_t *dst, uint8_t *const frames[MENU_GLOW_LEVELS], const int glow[MENU_ITEMS],
+                  const uint8_t *cursor, int x, int y) {
   copy_rect(dst, frames[0], PAGE_WIDTH, MENU_BAND_TOP);
   for (int i = 0; i < MENU_ITEMS; i++) {
     size_t offset = static_cast<size_t>(MENU_BAND_TOP + MENU_BAND_HEIGHT * i) * PAGE_WIDTH;

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-constexpr int MENU_ITEMS = 4;          // 0 play, 1 records, 2 about, 3 quit
-constexpr int MENU_GLOW_LEVELS = 8;    // pictures "news1.pcx" (unlit) .. "news8.pcx" (fully lit)
-constexpr int MENU_GLOW_MAX = 15;      // item_glow runs 0..15; the band shows picture glow / 2
-constexpr int MENU_BAND_TOP = 20;      // rows 0..19 and 180..199 always come from the unlit picture
+constexpr int MENU_ITEMS = 4;        // 0 play, 1 records, 2 about, 3 quit
+constexpr int MENU_GLOW_LEVELS = 8;  // pictures "news1.pcx" (unlit) .. "news8.pcx" (fully lit)
+constexpr int MENU_GLOW_MAX = 15;    // item_glow runs 0..15; the band shows picture glow / 2
+constexpr int MENU_BAND_TOP = 20;    // rows 0..19 and 180..199 always come from the unlit picture
 constexpr int MENU_BAND_HEIGHT = 40;
 constexpr int MENU_CURSOR_SIZE = 32;
 
@@ -15,7 +15,7 @@ extern uint8_t *menu_frames[MENU_GLOW_LEVELS];  // 320 x 200 each, glow levels 0
 extern uint8_t *menu_cursor;                    // 32 x 32, colour 0 transparent
 extern uint8_t menu_palette[768];
 extern int item_glow[MENU_ITEMS];
-extern int menu_item;                           // the highlighted item
+extern int menu_item;  // the highlighted item
 
 // Allocates and loads the menu pictures, the pointer and menu_palette. 0 after an allocation
 // failure (message box shown, nothing kept), 1 otherwise.
@@ -34,7 +34,7 @@ void menu_draw(uint8_t *dst, float fade);
 void menu_glow_step(int glow[MENU_ITEMS], int lit);
 // Lays the bands of the four items at their glow and the pointer with its top-left corner at
 // (x, y) clamped to the screen.
-void menu_compose(uint8_t *dst, uint8_t *const frames[MENU_GLOW_LEVELS],
-                  const int glow[MENU_ITEMS], const uint8_t *cursor, int x, int y);
+void menu_compose(uint8_t *dst, uint8_t *const frames[MENU_GLOW_LEVELS], const int glow[MENU_ITEMS],
+                  const uint8_t *cursor, int x, int y);
 // The item whose band holds the centre of a pointer picture at row y.
 int menu_item_at(int y);

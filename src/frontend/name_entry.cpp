@@ -34,8 +34,8 @@ int glyph_of(unsigned char c) {
 
 void cut_glyphs(uint8_t *glyphs, const uint8_t *sheet, int add) {
   for (int g = 0; g < GLYPH_COUNT; g++) {
-    const uint8_t *src = sheet + (g / GLYPHS_PER_ROW) * GLYPH_SIZE * PAGE_WIDTH +
-                         (g % GLYPHS_PER_ROW) * GLYPH_SIZE;
+    const uint8_t *src =
+        sheet + (g / GLYPHS_PER_ROW) * GLYPH_SIZE * PAGE_WIDTH + (g % GLYPHS_PER_ROW) * GLYPH_SIZE;
     uint8_t *dst = glyphs + static_cast<size_t>(g) * GLYPH_BYTES;
     for (int y = 0; y < GLYPH_SIZE; y++)
       for (int x = 0; x < GLYPH_SIZE; x++) {

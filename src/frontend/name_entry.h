@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int GLYPH_SIZE = 24;                            // glyphs are 24 x 24
-constexpr int GLYPH_BYTES = GLYPH_SIZE * GLYPH_SIZE;      // 576, packed
-constexpr int GLYPH_COUNT = 104;                          // 8 rows of 13 in "polices.pcx"
+constexpr int GLYPH_SIZE = 24;                        // glyphs are 24 x 24
+constexpr int GLYPH_BYTES = GLYPH_SIZE * GLYPH_SIZE;  // 576, packed
+constexpr int GLYPH_COUNT = 104;                      // 8 rows of 13 in "polices.pcx"
 constexpr int GLYPHS_PER_ROW = 13;
-constexpr int TEXT_ADVANCE = 16;                          // neighbouring glyphs overlap by 8
-constexpr int GLYPH_SETS = 4;                             // colour sets of the records page
+constexpr int TEXT_ADVANCE = 16;  // neighbouring glyphs overlap by 8
+constexpr int GLYPH_SETS = 4;     // colour sets of the records page
 constexpr int RECORDS_PAGE_ROWS = 2860;
 constexpr int RECORDS_SCROLL_LIMIT = RECORDS_PAGE_ROWS - 200;  // 2660
 constexpr int NAME_TEXT_Y = 100;

@@ -35,7 +35,8 @@ int load_picture_checked(const char *path, uint8_t *dst, uint8_t *palette, int w
   read_pcx_size(path, size);
   if (size[0] == -1 && size[1] == -1) return 0;  // missing: the buffer keeps what it held
   if (size[0] != width || size[1] < 1 || size[1] > max_rows) {
-    std::fprintf(stderr, "picture %s is %d x %d; it must be %d wide and at most %d high: not loaded\n",
+    std::fprintf(stderr,
+                 "picture %s is %d x %d; it must be %d wide and at most %d high: not loaded\n",
                  path, static_cast<int>(size[0]), static_cast<int>(size[1]), width, max_rows);
     return -1;
   }

@@ -8,8 +8,8 @@
 constexpr int PAGE_WIDTH = 320;
 constexpr int PAGE_HEIGHT = 200;
 constexpr size_t PAGE_BYTES = static_cast<size_t>(PAGE_WIDTH) * PAGE_HEIGHT;  // 64000
-constexpr int PAGE_TOP_ROWS = 10;        // zero rows above the about picture: the shadow's look-back
-constexpr int ABOUT_MIN_HEIGHT = 210;    // shortest about picture that fills a screen
+constexpr int PAGE_TOP_ROWS = 10;      // zero rows above the about picture: the shadow's look-back
+constexpr int ABOUT_MIN_HEIGHT = 210;  // shortest about picture that fills a screen
 constexpr int ABOUT_MAX_HEIGHT = 65536;  // tallest picture a PCX header can describe
 constexpr int PAGE_SCROLL_MIN = 10;
 constexpr int SHADOW_LOOK_BACK = 6 * PAGE_WIDTH + 6;  // 1926: the shadow falls 6 right, 6 down
@@ -25,7 +25,7 @@ extern uint8_t *page_background;  // 320 x 200, the screen's background
 extern uint8_t *page_shade;       // 320 x 200, the background moved to the shade colours
 extern uint8_t *page_content;     // the tall page, the glyphs of name entry
 extern size_t page_content_bytes;
-extern int page_scroll_limit;     // upper scroll limit of the open page
+extern int page_scroll_limit;  // upper scroll limit of the open page
 
 // Releases the three page buffers; harmless when they are already released.
 void free_page_buffers();
@@ -55,7 +55,6 @@ void make_shade(uint8_t *shade, const uint8_t *background, size_t count);
 // refusing with a message on stderr one of another width or taller, which would not fit.
 // Returns 1 when loaded, 0 when the file is missing (dst and palette untouched), -1 when
 // refused.
-int load_picture_checked(const char *path, uint8_t *dst, uint8_t *palette, int width,
-                         int max_rows);
+int load_picture_checked(const char *path, uint8_t *dst, uint8_t *palette, int width, int max_rows);
 // The allocation failure of a page or the menu: the "ERROR" box "allocation menu impossible".
 void report_menu_allocation_failure();

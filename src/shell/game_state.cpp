@@ -54,7 +54,8 @@ void leave_test() {
 }
 
 void fade_with(const uint8_t *palette) {
-  if (fade_level >= 0.0f && fade_level <= 32.0f) fade_palette(palette, static_cast<int>(fade_level));
+  if (fade_level >= 0.0f && fade_level <= 32.0f)
+    fade_palette(palette, static_cast<int>(fade_level));
 }
 
 void page_path(char *out, size_t size, const char *file) {
@@ -195,20 +196,15 @@ int game_state_step() {
       fade_level += static_cast<float>(fade_direction);
       if (action_pressed()) game_state = 2;
       return 1;
-    case 2:
-      game_state = 10;
-      return 1;
+    case 2: game_state = 10; return 1;
     case 10:
       if (!menu_reset()) return 0;
       selected_item = 0;
       menu_select(0);
       enter_screen(11);
       return 1;
-    case 11:
-      return menu_step();
-    case 12:
-      game_state = 50;
-      return 1;
+    case 11: return menu_step();
+    case 12: game_state = 50; return 1;
     case 14:
     case 16:
       fade_level = 32;
@@ -226,22 +222,12 @@ int game_state_step() {
       change_music(MENU_MUSIC);
       enter_screen(11);
       return 1;
-    case 20:
-      open_records_page();
-      return 1;
-    case 21:
-      page_step(records_page_draw, 22);
-      return 1;
+    case 20: open_records_page(); return 1;
+    case 21: page_step(records_page_draw, 22); return 1;
     case 22:
-    case 33:
-      back_to_menu();
-      return 1;
-    case 30:
-      open_about_page();
-      return 1;
-    case 32:
-      page_step(about_page_draw, 33);
-      return 1;
+    case 33: back_to_menu(); return 1;
+    case 30: open_about_page(); return 1;
+    case 32: page_step(about_page_draw, 33); return 1;
     case 50:
       if (name_entry_open() != 1) return 1;  // tried again next frame
       enter_screen(51);
@@ -261,10 +247,7 @@ int game_state_step() {
       enter_screen(100);
       current_level = choose_start_level(entered_name);
       return 1;
-    case 100:
-      run_level();
-      return 1;
-    default:
-      return 1;
+    case 100: run_level(); return 1;
+    default: return 1;
   }
 }
