@@ -2,6 +2,8 @@
 // times: every screen, every way in and out, fades, scrolling, name entry and the records.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -34,45 +36,13 @@ struct Snap {
   uint64_t hash;
 };
 
-// The game's data for these tests: small pictures made here, each recognisable.
 std::string data_dir_for_tests;
-
-void write_fixture_data(const std::string &dir) {
-  std::string g = dir + "/Graphics", m = g + "/Menu_fr";
-  mkdir(g.c_str(), 0755);
-  mkdir(m.c_str(), 0755);
-  auto pal = fixtures::ramp_palette();
-  auto filled = [](uint8_t v) { return std::vector<uint8_t>(PICTURE_SIZE, v); };
-  fixtures::write_pcx(g + "/intro.pcx", 320, 200, filled(1), pal);
-  for (int k = 1; k <= 8; k++)
-    fixtures::write_pcx(m + "/news" + std::to_string(k) + ".pcx", 320, 200,
-                        filled(static_cast<uint8_t>(10 + k)), pal);
-  std::vector<uint8_t> news9 = filled(0);
-  for (int y = 0; y < 32; y++)
-    for (int x = 0; x < 32; x++) news9[y * 320 + x] = (x + y) % 3 ? 200 : 0;
-  fixtures::write_pcx(m + "/news9.pcx", 320, 200, news9, pal);
-  std::vector<uint8_t> bg(PICTURE_SIZE);
-  for (int i = 0; i < PICTURE_SIZE; i++) bg[i] = static_cast<uint8_t>((i % 320) / 10);
-  fixtures::write_pcx(m + "/fondabout.pcx", 320, 200, bg, pal);
-  std::vector<uint8_t> about(320 * 300);
-  for (int i = 0; i < 320 * 300; i++)
-    about[i] = (i % 320) % 40 < 20 ? static_cast<uint8_t>(64 + (i / 320) % 192) : 0;
-  fixtures::write_pcx(m + "/about.pcx", 320, 300, about, pal);
-  std::vector<uint8_t> font(PICTURE_SIZE, 0);
-  for (int g2 = 0; g2 < 104; g2++)
-    for (int y = 2; y < 22; y++)
-      for (int x = 2; x < 18; x++)
-        font[(g2 / 13 * 24 + y) * 320 + g2 % 13 * 24 + x] = static_cast<uint8_t>(1 + g2 % 31);
-  fixtures::write_pcx(m + "/polices.pcx", 320, 200, font, pal);
-  fixtures::write_pcx(m + "/fond.pcx", 320, 200, filled(3), pal);
-  fixtures::write_pcx(m + "/entername.pcx", 320, 200, bg, pal);
-}
 
 class GameStateReplay : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     data_dir_for_tests = fixtures::make_temp_dir("runnel_state_data");
-    write_fixture_data(data_dir_for_tests);
+    fixtures::write_game_data(data_dir_for_tests);
   }
   static void TearDownTestSuite() { fixtures::remove_tree(data_dir_for_tests); }
 
@@ -493,3 +463,99 @@ TEST_F(GameStateReplay, FramesAreStableFromRunToRun) {
 }
 
 }  // namespace
+
+// Whole-program runs of the built game on recorded input, headless, with the frame hashes the
+// game writes for every frame.
+class WholeGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    binary = std::string(RUNNEL_BINARY_DIR) + "/runnel";
+    if (access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << "the game is not built";
+    work = fixtures::make_temp_dir("runnel_whole_game");
+    fixtures::write_game_data(work + "/data");
+    mkdir((work + "/xdg").c_str(), 0755);
+    mkdir((work + "/cfg").c_str(), 0755);
+  }
+  void TearDown() override {
+    if (!work.empty()) fixtures::remove_tree(work);
+  }
+  // Runs the replay; returns the exit status and fills `frames` with (state, hash) per frame.
+  int run(const std::string &body, const std::string &tag,
+          std::vector<std::pair<int, std::string>> *frames) {
+    std::string replay = work + "/" + tag + ".replay", hashes = work + "/" + tag + ".hashes";
+    FILE *f = std::fopen(replay.c_str(), "w");
+    std::fprintf(f, "runnel-replay 1\nseed 7\n%s", body.c_str());
+    std::fclose(f);
+    std::string cmd =
+        "cd '" + work + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + work +
+        "/xdg' XDG_CONFIG_HOME='" + work + "/cfg' '" + binary + "' --data data --replay '" +
+        replay + "' --frame-hashes '" + hashes + "' >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    frames->clear();
+    FILE *h = std::fopen(hashes.c_str(), "r");
+    if (!h) return -1;
+    int n, state;
+    char hash[32];
+    while (std::fscanf(h, " frame %d state %d hash %31s", &n, &state, hash) == 3)
+      frames->push_back({state, hash});
+    std::fclose(h);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string states(const std::vector<std::pair<int, std::string>> &frames) {
+    std::string path;
+    int last = -1;
+    for (const auto &f : frames)
+      if (f.first != last) {
+        path += (path.empty() ? "" : " ") + std::to_string(f.first);
+        last = f.first;
+      }
+    return path;
+  }
+  std::string binary, work;
+};
+
+TEST_F(WholeGame, MenuRecordsAboutAndQuitAreStable) {
+  std::string script = TO_MENU + press("down") + press("return", 160, 100) + wait(60, 160, 100) +
+                       wait(10, 160, 195) + press("escape", 160, 100) + wait(60, 160, 100) +
+                       // back on the menu the pointer, seen moved, picks the about item
+                       press("return", 160, 100) + wait(60, 160, 100) + press("escape", 160, 100) +
+                       wait(60, 160, 100) + press("down", 160, 100) + press("return", 160, 100) +
+                       wait(100, 160, 100);
+  std::vector<std::pair<int, std::string>> first, second;
+  run(script, "first", &first);
+  run(script, "second", &second);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(states(first), "1 2 10 11 20 21 22 11 30 32 33 11");
+  EXPECT_EQ(first, second) << "the same input gives the same frames";
+  EXPECT_LT(first.size(), 460u) << "the game ended by itself at the quit item";
+}
+
+TEST_F(WholeGame, ClosingTheWindowEndsTheGame) {
+  std::vector<std::pair<int, std::string>> frames;
+  run(TO_MENU + press("down") + press("return", 160, 100) + wait(60, 160, 100) +
+          "frame 16 160 100\nquit\n" + wait(50, 160, 100),
+      "quit", &frames);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().first, 21) << "the frame of the close request still runs";
+  EXPECT_LT(frames.size(), 120u);
+}
+
+TEST_F(WholeGame, TypedNameIsStoredInTheUsersRecordsFile) {
+  std::vector<std::pair<int, std::string>> frames;
+  run(TO_MENU + press("return") + wait(80) + "frame 16 0 0\ntype anna\n" + press("return") +
+          wait(120),
+      "name", &frames);
+  EXPECT_EQ(states(frames), "1 2 10 11 12 50 51 52 100 14 15 19 11");
+  std::string path = work + "/xdg/runnel/score.kmo";
+  FILE *f = std::fopen(path.c_str(), "rb");
+  ASSERT_TRUE(f) << path;
+  std::vector<uint8_t> bytes(4096);
+  size_t size = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  ASSERT_EQ(size, 2004u + 36u);
+  EXPECT_EQ(bytes[2000], 1);
+  EXPECT_STREQ(reinterpret_cast<const char *>(&bytes[2004]), "ANNA");
+  EXPECT_EQ(bytes[2004 + 32], 1);
+  EXPECT_NE(access((work + "/data/score.kmo").c_str(), F_OK), 0) << "never in the data folder";
+  EXPECT_NE(access((work + "/score.kmo").c_str(), F_OK), 0);
+}
