@@ -559,3 +559,19 @@ TEST_F(WholeGame, TypedNameIsStoredInTheUsersRecordsFile) {
   EXPECT_NE(access((work + "/data/score.kmo").c_str(), F_OK), 0) << "never in the data folder";
   EXPECT_NE(access((work + "/score.kmo").c_str(), F_OK), 0);
 }
+
+// The same walk over the game's own generated data, when the build has it.
+TEST_F(WholeGame, WalkOverTheGeneratedData) {
+  std::string data = std::string(RUNNEL_BINARY_DIR) + "/data";
+  if (access((data + "/Graphics").c_str(), F_OK) != 0) GTEST_SKIP() << "no generated data";
+  fixtures::remove_tree(work + "/data");
+  ASSERT_EQ(symlink(data.c_str(), (work + "/data").c_str()), 0);
+  std::vector<std::pair<int, std::string>> frames;
+  run(TO_MENU + press("down") + press("return", 160, 100) + wait(60, 160, 100) +
+          wait(30, 160, 195) + press("escape", 160, 100) + wait(60, 160, 100) +
+          press("return", 160, 100) + wait(60, 160, 195) + press("escape", 160, 10) +
+          wait(60, 160, 10) + press("return", 160, 10) + wait(60, 160, 10) +
+          "frame 16 160 10\ntype Runnel\n" + press("return", 160, 10) + wait(100, 160, 10),
+      "data", &frames);
+  EXPECT_EQ(states(frames), "1 2 10 11 20 21 22 11 30 32 33 11 12 50 51 52 100 14 15 19 11");
+}
