@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -432,8 +433,9 @@ TEST_F(GameStateReplay, TypedNameStartsAGame) {
 }
 
 TEST_F(GameStateReplay, LeavingAGameFadesBackToTheMenu) {
-  static uint8_t level_colours[768];
-  if (!qmx_palette) qmx_palette = level_colours;
+  // A global buffer of start-up, released with free() by release_all_buffers.
+  if (!qmx_palette) qmx_palette = static_cast<uint8_t *>(std::malloc(768));
+  ASSERT_NE(qmx_palette, nullptr);
   for (int i = 0; i < 768; i++) qmx_palette[i] = static_cast<uint8_t>(255 - i % 256);
   struct Row {
     int leave;  // what the level flow writes
