@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "art.h"
 #include "audio_writers.h"
@@ -29,6 +30,8 @@ struct Options {
 
 int g_failures = 0;
 Options g_opt;
+// Pictures kept for the contact sheet (only when PNG copies are asked for).
+std::vector<Picture> g_review;
 
 void report_failure(const std::string &path) {
   std::fprintf(stderr, "runnel_datagen: cannot write %s\n", path.c_str());
@@ -47,7 +50,33 @@ void save_picture(const std::string &rel, const Picture &p) {
     name = name.substr(0, name.size() - 4) + ".png";
     std::string png = g_opt.png + "/" + name;
     if (!write_png(png.c_str(), p, 2)) report_failure(png);
+    g_review.push_back(p);
   }
+}
+
+// One picture with every reviewed picture in a grid of 320 x 232 cells, each
+// shrunk by a whole factor until its width fits (tall pages are cut).
+void write_contact_sheet() {
+  const int cols = 6, cw = 320, ch = 232;
+  int rows = (static_cast<int>(g_review.size()) + cols - 1) / cols;
+  int w = cols * cw, h = rows * ch;
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 40);
+  for (size_t i = 0; i < g_review.size(); ++i) {
+    const Picture &p = g_review[i];
+    int f = 1;
+    while (p.w / f > cw) ++f;
+    int ox = static_cast<int>(i % cols) * cw, oy = static_cast<int>(i / cols) * ch;
+    for (int y = 0; y < ch - 2 && y * f < p.h; ++y)
+      for (int x = 0; x < cw - 2 && x * f < p.w; ++x) {
+        int v = p.px[static_cast<size_t>(y * f) * p.w + x * f];
+        uint8_t *d = &rgb[(static_cast<size_t>(oy + y) * w + ox + x) * 3];
+        d[0] = p.pal[v * 3];
+        d[1] = p.pal[v * 3 + 1];
+        d[2] = p.pal[v * 3 + 2];
+      }
+  }
+  std::string path = g_opt.png + "/contact.png";
+  if (!write_file_bytes(path.c_str(), encode_png_rgb(rgb.data(), w, h))) report_failure(path);
 }
 
 bool read_text(const std::string &path, std::string &out) {
@@ -126,12 +155,12 @@ int main(int argc, char **argv) {
   write_language(lang_fr(), about_fr);
 
   PlaceholderLevel lv = make_placeholder_level();
-  save_picture("Graphics/" + lv.spec.under_name, lv.background);
-  save_picture("Graphics/" + lv.spec.sdecor_name, lv.decor);
-  save_picture("Graphics/" + lv.spec.level_sprite_name, lv.sheet);
+  save_picture("Graphics/" + lv.plan.under_name, lv.background);
+  save_picture("Graphics/" + lv.plan.sdecor_name, lv.decor);
+  save_picture("Graphics/" + lv.plan.level_sprite_name, lv.sheet);
   std::string level_path = g_opt.out + "/Graphics/Nivo1.qmx";
   std::string err;
-  if (!write_level_file(level_path.c_str(), lv.spec, &err)) {
+  if (!write_level_file(level_path.c_str(), lv.plan, &err)) {
     std::fprintf(stderr, "runnel_datagen: level 1: %s\n", err.c_str());
     ++g_failures;
   }
@@ -144,6 +173,8 @@ int main(int argc, char **argv) {
     std::string path = g_opt.out + "/sounds/" + kTrackNames[t] + ".mod";
     if (!write_mod(path.c_str(), make_track(t))) report_failure(path);
   }
+
+  if (!g_opt.png.empty()) write_contact_sheet();
 
   std::string config = g_opt.out + "/config.ini";
   if (!write_ini(config.c_str(), {{"Game", "FullScreen", "0"},
