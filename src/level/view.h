@@ -1,0 +1,71 @@
+// The playfield view: the level geometry used every frame, the 256 x 200 parallax view
+// with the panel beside it, the water drawn into the background layer, scrolling and
+// the shrunken overview shown before play.
+#pragma once
+#include <cstdint>
+
+#include "level/water.h"
+
+constexpr int VIEW_WIDTH = 256;
+constexpr int VIEW_HEIGHT = 200;
+constexpr int MAX_LEVEL_ROWS = 1024;
+// The row tables cover map rows 0..1024: a drop on the last row looks one row below it.
+constexpr int ROW_TABLE_SIZE = MAX_LEVEL_ROWS + 1;
+constexpr int DECOR_TOP_MARGIN = 33;     // rows above picture row 0 in sdecor, mask, schoc
+constexpr int DECOR_BOTTOM_MARGIN = 32;  // rows below the last picture row
+constexpr int DECOR_SIDE_MARGIN = 32;    // spare columns at the end of every decor row
+constexpr int SCHOC_SIDE_MARGIN = 16;    // solid cells at the end of every collision row
+constexpr int UNDER_MARGIN = 32;         // spare columns and rows of the background buffers
+
+// View origin: the level pixel shown at the top-left of the view.
+extern int view_x;
+extern int view_y;
+
+// Level geometry, recorded by setup_view_geometry and valid until the next level.
+extern int level_w, level_h;   // W, H: decor picture size in pixels
+extern int under_w, under_h;   // UW, UH: background picture size in pixels
+extern int decor_stride;       // W + 32
+extern int under_stride;       // UW + 32
+extern int schoc_stride;       // W/2 + 16
+extern int park_x;             // W/2 + 10: column of the parking cell (park_x, 10)
+extern int32_t view_ratio_x;   // 16.16 background/decor scroll ratio (0 if UW = 256)
+extern int32_t view_ratio_y;   // (0 if UH = 200)
+extern int32_t schoc_rows[ROW_TABLE_SIZE];  // i * schoc_stride
+extern int32_t under_rows[ROW_TABLE_SIZE];  // i * under_stride
+extern uint8_t *decor_base;    // picture row 0 inside sdecor
+extern uint8_t *mask_base;     // picture row 0 inside sdecor_mask
+extern uint8_t *schoc_base;    // map row 0 inside schoc
+
+// Records the geometry of a W x H decor and a UW x UH background for the buffers of
+// level_setup.h (under, under_grey, under_work, sdecor, sdecor_mask, schoc, desktop),
+// resets the view to (0, 0), empties the water restore list and the save stack.
+void setup_view_geometry(int w, int h, int uw, int uh);
+
+// Background origin that goes with a view origin.
+int background_x(int vx);
+int background_y(int vy);
+
+// Writes 200 rows of 320 pixels: the view at (vx, vy) in columns 0..255 and the panel
+// (desktop columns 256..319) beside it. A view origin outside 0..W-256, 0..H-200 is
+// clamped first.
+void compose_view(int vx, int vy, uint8_t *dst, int pitch);
+
+// Paints the first `count` drops that lie in or just beside the view into under_work in
+// water shades, remembering where; erase_water(count) puts the background back.
+void draw_water(const Drop *table, int count, int vx, int vy);
+void erase_water(int count);
+
+// One scroll step: arrow keys move 6 pixels (right beats left, down beats up); with no
+// arrow key held the pointer at the screen edge (x <= 5, x >= 314, y <= 5, y >= 194)
+// scrolls. The view stays within the level. scroll_view reads the key flags of the main
+// loop; scroll_view_with takes them as arguments.
+void scroll_view(int buttons, int x, int y);
+void scroll_view_with(int left, int right, int up, int down, int x, int y);
+
+// The whole level shrunk to w x h pixels at dst inside a 320-pixel-wide picture: the
+// background stretched over the rectangle, the decor's non-zero pixels over it.
+void draw_overview(uint8_t *dst, int w, int h);
+
+// Where the overview goes in the 320 x 200 frame picture for a W x H level.
+struct OverviewRect { int x, y, w, h; };
+OverviewRect overview_rect(int w, int h);
