@@ -1,0 +1,132 @@
+// The game's one picture reader: 8-bit, single-plane, run-length encoded PCX files,
+// decoded into caller-owned buffers with the 256-colour palette stored at the file's end.
+#include "assets/pcx.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/paths.h"
+
+namespace {
+
+constexpr size_t HEADER_SIZE = 128;
+constexpr size_t PALETTE_SIZE = 768;
+constexpr size_t NAME_BUFFER = 256;
+
+// Applies the file-name rule: the last three characters become "pcx". A name that does
+// not fit the game's 256-byte name buffer is refused rather than cut or overrun.
+bool pcx_name(const char *path, char *out) {
+  if (!path) return false;
+  size_t n = strlen(path);
+  if (n + 1 > NAME_BUFFER) {
+    fprintf(stderr, "runnel: picture name too long (%zu characters, at most %zu): %.40s...\n", n,
+            NAME_BUFFER - 1, path);
+    return false;
+  }
+  memcpy(out, path, n + 1);
+  if (n >= 3) memcpy(out + n - 3, "pcx", 3);
+  return true;
+}
+
+// Reads a whole data file into memory; the caller frees it.
+uint8_t *read_whole(const char *name, size_t *size) {
+  FILE *f = open_data_file(name, "rb");
+  if (!f) return nullptr;
+  uint8_t *buf = nullptr;
+  size_t len = 0;
+  if (fseek(f, 0, SEEK_END) == 0) {
+    long end = ftell(f);
+    if (end >= 0 && fseek(f, 0, SEEK_SET) == 0) {
+      len = (size_t)end;
+      buf = static_cast<uint8_t *>(malloc(len ? len : 1));
+      if (buf && fread(buf, 1, len, f) != len) {
+        free(buf);
+        buf = nullptr;
+      }
+    }
+  }
+  fclose(f);
+  if (!buf) fprintf(stderr, "runnel: cannot read the picture %s\n", name);
+  *size = len;
+  return buf;
+}
+
+}  // namespace
+
+bool decode_pcx(const uint8_t *file, size_t file_size, uint8_t *dst, uint8_t *palette,
+                unsigned row_skip, size_t dst_size, const char *label) {
+  if (file_size < HEADER_SIZE) {
+    fprintf(stderr, "runnel: %s is not a picture (%zu bytes, shorter than a PCX header)\n", label,
+            file_size);
+    return false;
+  }
+  size_t width = (size_t)(file[8] | file[9] << 8) + 1;
+  size_t height = (size_t)(file[10] | file[11] << 8) + 1;
+  size_t row = width + row_skip;
+  size_t total = row * height;
+  size_t limit_size = dst_size != PCX_SIZE_UNKNOWN ? dst_size : PCX_MAX_PIXELS;
+  // A picture larger than the buffer it is loaded into is refused as a whole: writing it
+  // would run past the end of the caller's buffer.
+  if (total > limit_size) {
+    fprintf(stderr, "runnel: picture %s is %zu x %zu, too large for its buffer (%zu bytes); not loaded\n",
+            label, width, height, limit_size);
+    return false;
+  }
+  memset(dst, 255, total);
+
+  // Run-length data lies between the header and the palette marker.
+  size_t limit = file_size > 769 ? file_size - 769 : 0;
+  size_t pos = HEADER_SIZE;
+  size_t column = 0;
+  uint8_t *out = dst;
+  uint8_t *end = dst + total;
+  while (pos < limit && out < end) {
+    uint8_t b = file[pos++];
+    unsigned run = 1;
+    uint8_t value = b;
+    if ((b & 0xC0) == 0xC0) {
+      run = b & 0x3F;
+      if (pos >= file_size) break;  // the file ends inside the run
+      value = file[pos++];
+    }
+    while (run-- && out < end) {
+      *out++ = value;
+      if (++column == width) {
+        column = 0;
+        out += row_skip;
+      }
+    }
+  }
+  if (file_size >= PALETTE_SIZE) memcpy(palette, file + file_size - PALETTE_SIZE, PALETTE_SIZE);
+  return true;
+}
+
+bool load_pcx(const char *path, uint8_t *dst, uint8_t *palette, unsigned row_skip,
+              size_t dst_size) {
+  char name[NAME_BUFFER];
+  if (!pcx_name(path, name)) return false;
+  size_t size = 0;
+  uint8_t *file = read_whole(name, &size);
+  if (!file) return false;
+  bool ok = decode_pcx(file, size, dst, palette, row_skip, dst_size, name);
+  free(file);
+  return ok;
+}
+
+bool read_pcx_size(const char *path, int32_t size[2]) {
+  char name[NAME_BUFFER];
+  if (!pcx_name(path, name)) return false;
+  FILE *f = open_data_file(name, "rb");
+  if (!f) return false;
+  uint8_t header[12];
+  bool ok = fread(header, 1, sizeof header, f) == sizeof header;
+  fclose(f);
+  if (!ok) {
+    fprintf(stderr, "runnel: %s is not a picture (shorter than a PCX header)\n", name);
+    return false;
+  }
+  size[0] = (header[8] | header[9] << 8) + 1;
+  size[1] = (header[10] | header[11] << 8) + 1;
+  return true;
+}

@@ -1,0 +1,54 @@
+// The 320x200 frame buffer every screen draws into, the palette uploads and fades, and
+// the presentation of the frame on the display at the size the Video setting chooses.
+#pragma once
+#include <cstdint>
+
+struct SDL_Surface;
+
+constexpr int PICTURE_WIDTH = 320;
+constexpr int PICTURE_HEIGHT = 200;
+constexpr int PICTURE_SIZE = PICTURE_WIDTH * PICTURE_HEIGHT;
+
+extern uint8_t frame_buffer[PICTURE_SIZE];  // one palette index per pixel, 320 per row
+extern uint8_t current_palette[768];        // 256 x (red, green, blue), 0..255
+// The colour table last handed to SDL: {r, g, b, 4} per entry (the layout of SDL_Color).
+// Level code may write it directly and call upload_screen_colors().
+extern uint8_t screen_colors[256][4];
+
+// Display globals, set by setup_video (shell/startup.h).
+extern int screen_width;
+extern int screen_height;
+extern uint32_t video_flags;
+extern SDL_Surface *screen_surface;
+extern SDL_Surface *scale_surface;
+
+// Uploads `palette` (768 bytes) to both surfaces.
+void set_palette(const uint8_t *palette);
+// Uploads `palette` scaled by level/32 (0 = black, 32 = unchanged): c * level >> 5.
+void fade_palette(const uint8_t *palette, int level);
+// Uploads screen_colors as it stands to both surfaces.
+void upload_screen_colors();
+// Fills screen_colors from `palette` scaled by level (no upload); used by the two above.
+void build_screen_colors(const uint8_t *palette, int level);
+
+// Stages `picture` (320x200 packed) into scale_surface by video_mode and blits it onto
+// screen_surface. Does not flip. Does nothing for a video_mode outside 0..3 or before
+// the display exists.
+void present_frame(const uint8_t *picture);
+
+// The copy of the last presented picture, kept for replays that save or hash frames
+// (only while keep_presented_frame is set, decided once at start-up).
+extern bool keep_presented_frame;
+extern uint8_t presented_frame[PICTURE_SIZE];
+extern uint8_t presented_colors[256][4];  // screen_colors at the time of the last flip
+extern bool frame_presented;              // a picture was presented since start-up
+
+// Row r of the 320x200 source to dst + r * pitch.
+void copy_picture_1x(uint8_t *dst, const uint8_t *src, unsigned pitch);
+// Row r of the source, every pixel doubled across, to dst + 2r * pitch (640 bytes);
+// rows 2r + 1 are not written.
+void copy_picture_2x(uint8_t *dst, const uint8_t *src, unsigned pitch);
+
+// Picture placement on the display by mode: position of the staged picture and the
+// size of the rectangle blitted. Returns false for a mode outside 0..3.
+bool picture_placement(int mode, int *x, int *y, int *w, int *h);

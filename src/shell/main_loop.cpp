@@ -1,0 +1,198 @@
+// The main loop: frame timing, the pointer mapped onto the picture, keyboard and mouse
+// input turned into flags, one state-machine step and one flip per frame.
+#include "shell/main_loop.h"
+
+#include <SDL/SDL.h>
+
+#include <cstring>
+
+#include "shell/config.h"
+#include "shell/display.h"
+#include "shell/game_state.h"
+#include "shell/replay.h"
+#include "shell/sound.h"
+#include "video/screenshot.h"
+
+float frame_delta = 0;
+int mouse_x = 0;
+int mouse_y = 0;
+int mouse_buttons = 0;
+uint8_t key_return = 0, key_escape = 0, key_up = 0, key_down = 0, key_left = 0, key_right = 0;
+int running = 1;
+
+namespace {
+
+// Frames come at most this often in live play. The loop used to spin as fast as the
+// flip returned, which on today's machines ran every fixed-step animation many times
+// too fast and kept a whole core busy; frame_delta still measures the real time.
+constexpr double FRAME_MS = 1000.0 / 60.0;
+
+uint8_t *flag_for(int key) {
+  switch (key) {
+    case KEY_RETURN: return &key_return;
+    case KEY_ESCAPE: return &key_escape;
+    case KEY_UP: return &key_up;
+    case KEY_DOWN: return &key_down;
+    case KEY_RIGHT: return &key_right;
+    case KEY_LEFT: return &key_left;
+  }
+  return nullptr;
+}
+
+// Name editing on the name-entry screen. Returns true when the key is used up.
+bool edit_name(const InputEvent &e) {
+  int c = e.character;
+  size_t len = strnlen(entered_name, sizeof entered_name);
+  bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  if (letter && len < 10) {
+    entered_name[len] = (char)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    entered_name[len + 1] = 0;
+  }
+  if (e.code == KEY_BACKSPACE) {
+    if (len > 0) entered_name[len - 1] = 0;
+    return true;
+  }
+  return false;
+}
+
+void toggle_full_screen() {
+  if (screen_surface) SDL_WM_ToggleFullScreen(screen_surface);
+}
+
+// One frame's input from SDL: the pointer and the pending events, handled at once and
+// kept in `frame` for the recording. A frame takes at most REPLAY_MAX_EVENTS events; any
+// more wait in SDL's queue for the next frame.
+void read_live_input(ReplayFrame *frame) {
+  int wx = 0, wy = 0;
+  SDL_GetMouseState(&wx, &wy);
+  map_pointer(video_mode, wx, wy, &mouse_x, &mouse_y);
+  frame->pointer_x = mouse_x;
+  frame->pointer_y = mouse_y;
+  frame->event_count = 0;
+  SDL_Event ev;
+  while (frame->event_count < REPLAY_MAX_EVENTS && SDL_PollEvent(&ev)) {
+    InputEvent e = {};
+    switch (ev.type) {
+      case SDL_KEYDOWN:
+        e.kind = INPUT_KEY_DOWN;
+        e.code = ev.key.keysym.sym;
+        e.character = ev.key.keysym.unicode;
+        e.mods = (ev.key.keysym.mod & KMOD_ALT) ? INPUT_MOD_ALT : 0;
+        break;
+      case SDL_KEYUP:
+        e.kind = INPUT_KEY_UP;
+        e.code = ev.key.keysym.sym;
+        e.mods = (ev.key.keysym.mod & KMOD_ALT) ? INPUT_MOD_ALT : 0;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        e.kind = INPUT_BUTTON_DOWN;
+        e.code = ev.button.button;
+        break;
+      case SDL_MOUSEBUTTONUP:
+        e.kind = INPUT_BUTTON_UP;
+        e.code = ev.button.button;
+        break;
+      case SDL_QUIT:
+        e.kind = INPUT_QUIT;
+        break;
+      default:
+        continue;
+    }
+    frame->events[frame->event_count++] = e;
+    handle_input_event(e);
+  }
+}
+
+}  // namespace
+
+uint32_t elapsed_ticks(uint32_t previous, uint32_t now) { return now - previous; }
+
+float frame_delta_for(uint32_t elapsed_ms) { return (float)elapsed_ms * 0.06f; }
+
+void map_pointer(int mode, int window_x, int window_y, int *x, int *y) {
+  switch (mode) {
+    case 1:
+    case 2:
+      *x = window_x / 2;
+      *y = (window_y - 40) / 2;
+      break;
+    case 3:
+      *x = (window_x - 32) / 3;
+      *y = (window_y - 84) / 3;
+      break;
+    default:
+      *x = window_x;
+      *y = window_y;
+      break;
+  }
+}
+
+void handle_input_event(const InputEvent &e) {
+  switch (e.kind) {
+    case INPUT_KEY_DOWN: {
+      if (e.code == KEY_RETURN && (e.mods & INPUT_MOD_ALT)) {
+        toggle_full_screen();
+        return;
+      }
+      if (game_state == 51 && edit_name(e)) return;
+      if (uint8_t *flag = flag_for(e.code)) *flag = 1;
+      return;
+    }
+    case INPUT_KEY_UP:
+      if (uint8_t *flag = flag_for(e.code)) *flag = 0;
+      if (e.code == KEY_F1 && game_state == 21) records_reset_key();
+      if (e.code == KEY_F5) toggle_music();
+      if (e.code == KEY_F9) save_screenshot(frame_buffer, current_palette);
+      return;
+    case INPUT_BUTTON_DOWN:
+      if (e.code == 1) mouse_buttons = 1;
+      return;
+    case INPUT_BUTTON_UP:
+      if (e.code == 1) {
+        mouse_buttons = 0;
+        if (game_state == 1) game_state = 2;
+      } else if ((e.code == 4 || e.code == 5) && (game_state == 21 || game_state == 32)) {
+        scroll_position += e.code == 4 ? -8.0f : 8.0f;
+      }
+      return;
+    case INPUT_QUIT:
+      running = 0;
+      return;
+  }
+}
+
+void run_main_loop() {
+  mouse_buttons = 0;
+  running = 1;
+  bool replaying = replay_active();
+  uint32_t previous = SDL_GetTicks();
+  double deadline = previous;
+  static ReplayFrame frame;
+  while (running) {
+    if (replaying) {
+      if (!replay_next_frame(&frame)) break;
+      frame_delta = frame_delta_for(frame.elapsed_ms);
+      mouse_x = frame.pointer_x;
+      mouse_y = frame.pointer_y;
+      for (int i = 0; i < frame.event_count; ++i) handle_input_event(frame.events[i]);
+    } else {
+      uint32_t now = SDL_GetTicks();
+      uint32_t elapsed = elapsed_ticks(previous, now);
+      previous = now;
+      frame_delta = frame_delta_for(elapsed);
+      frame.elapsed_ms = elapsed;
+      read_live_input(&frame);
+      record_frame(frame);
+    }
+    if (game_state_step() == 0) running = 0;
+    if (screen_surface) SDL_Flip(screen_surface);
+    frame_finished();
+    if (!replaying) {
+      // Wait for the next frame's turn; after a long stall start counting afresh.
+      uint32_t now = SDL_GetTicks();
+      deadline += FRAME_MS;
+      if (deadline < (double)now - 100.0) deadline = now;
+      if (deadline > now) SDL_Delay((uint32_t)(deadline - now));
+    }
+  }
+}

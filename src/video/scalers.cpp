@@ -1,0 +1,281 @@
+// Pixel-art enlargers for the big display modes: Scale2x, Scale3x and their relatives,
+// for pictures of 1, 2 or 4 bytes per pixel.
+#include "video/scalers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Reference: one source pixel at a time, straight from the rules. Clear rather than fast.
+
+template <typename T>
+T pixel_at(const uint8_t *src, unsigned pitch, unsigned width, unsigned height, int x, int y) {
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  if (x >= (int)width) x = (int)width - 1;
+  if (y >= (int)height) y = (int)height - 1;
+  T v;
+  memcpy(&v, src + (size_t)y * pitch + (size_t)x * sizeof(T), sizeof(T));
+  return v;
+}
+
+template <typename T>
+void put(uint8_t *dst, unsigned pitch, unsigned x, unsigned y, T v) {
+  memcpy(dst + (size_t)y * pitch + (size_t)x * sizeof(T), &v, sizeof(T));
+}
+
+// Computes the 3x3 block of Scale3x for one neighbourhood (also gives the Scale2x block:
+// E0 = out[0], E1 = out[2], E2 = out[6], E3 = out[8] match Scale2x's corners).
+template <typename T>
+void block3(T A, T B, T C, T D, T E, T F, T G, T H, T I, T out[9]) {
+  if (B != H && D != F) {
+    out[0] = D == B ? D : E;
+    out[1] = ((D == B && E != C) || (B == F && E != A)) ? B : E;
+    out[2] = B == F ? F : E;
+    out[3] = ((D == B && E != G) || (D == H && E != A)) ? D : E;
+    out[4] = E;
+    out[5] = ((B == F && E != I) || (H == F && E != C)) ? F : E;
+    out[6] = D == H ? D : E;
+    out[7] = ((D == H && E != I) || (H == F && E != G)) ? H : E;
+    out[8] = H == F ? F : E;
+  } else {
+    for (int i = 0; i < 9; ++i) out[i] = E;
+  }
+}
+
+template <typename T>
+void reference_scale(unsigned member, uint8_t *dst, unsigned dst_pitch, const uint8_t *src,
+                     unsigned src_pitch, unsigned width, unsigned height) {
+  for (unsigned y = 0; y < height; ++y) {
+    for (unsigned x = 0; x < width; ++x) {
+      int ix = (int)x, iy = (int)y;
+      T A = pixel_at<T>(src, src_pitch, width, height, ix - 1, iy - 1);
+      T B = pixel_at<T>(src, src_pitch, width, height, ix, iy - 1);
+      T C = pixel_at<T>(src, src_pitch, width, height, ix + 1, iy - 1);
+      T D = pixel_at<T>(src, src_pitch, width, height, ix - 1, iy);
+      T E = pixel_at<T>(src, src_pitch, width, height, ix, iy);
+      T F = pixel_at<T>(src, src_pitch, width, height, ix + 1, iy);
+      T G = pixel_at<T>(src, src_pitch, width, height, ix - 1, iy + 1);
+      T H = pixel_at<T>(src, src_pitch, width, height, ix, iy + 1);
+      T I = pixel_at<T>(src, src_pitch, width, height, ix + 1, iy + 1);
+      T b[9];
+      block3(A, B, C, D, E, F, G, H, I, b);
+      if (member == 3) {
+        for (unsigned r = 0; r < 3; ++r)
+          for (unsigned c = 0; c < 3; ++c) put(dst, dst_pitch, 3 * x + c, 3 * y + r, b[3 * r + c]);
+        continue;
+      }
+      // Scale2x corners, and the centre rule (Scale3x's E3 and E5) for the middle rows.
+      T e0 = b[0], e1 = b[2], e2 = b[6], e3 = b[8];
+      T cl = b[3], cr = b[5];
+      unsigned rows = member == 2 ? 2 : member == 203 ? 3 : 4;
+      unsigned top = rows * y;
+      put(dst, dst_pitch, 2 * x, top, e0);
+      put(dst, dst_pitch, 2 * x + 1, top, e1);
+      for (unsigned m = 1; m + 1 < rows; ++m) {
+        put(dst, dst_pitch, 2 * x, top + m, cl);
+        put(dst, dst_pitch, 2 * x + 1, top + m, cr);
+      }
+      put(dst, dst_pitch, 2 * x, top + rows - 1, e2);
+      put(dst, dst_pitch, 2 * x + 1, top + rows - 1, e3);
+    }
+  }
+}
+
+template <typename T>
+bool reference_member(unsigned scale, uint8_t *dst, unsigned dst_pitch, const uint8_t *src,
+                      unsigned src_pitch, unsigned width, unsigned height) {
+  switch (scale) {
+    case 2: case 202: reference_scale<T>(2, dst, dst_pitch, src, src_pitch, width, height); return true;
+    case 203: reference_scale<T>(203, dst, dst_pitch, src, src_pitch, width, height); return true;
+    case 204: reference_scale<T>(204, dst, dst_pitch, src, src_pitch, width, height); return true;
+    case 3: case 303: reference_scale<T>(3, dst, dst_pitch, src, src_pitch, width, height); return true;
+    case 4: case 404: {
+      // Scale2x of the Scale2x result, through a whole intermediate picture.
+      unsigned mid_pitch = 2 * width * sizeof(T);
+      uint8_t *mid = static_cast<uint8_t *>(malloc((size_t)mid_pitch * 2 * height));
+      if (!mid) return true;
+      reference_scale<T>(2, mid, mid_pitch, src, src_pitch, width, height);
+      reference_scale<T>(2, dst, dst_pitch, mid, mid_pitch, 2 * width, 2 * height);
+      free(mid);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool valid_call(unsigned scale, unsigned pixel_bytes, unsigned width, unsigned height) {
+  if (pixel_bytes != 1 && pixel_bytes != 2 && pixel_bytes != 4) return false;
+  if (width < 2 || height < 2) return false;
+  if ((scale == 4 || scale == 404) && height < 4) return false;
+  switch (scale) {
+    case 2: case 202: case 203: case 204: case 3: case 303: case 4: case 404: return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Fast version: one source row at a time, three neighbour rows, branch-free selects.
+
+template <typename T>
+inline T pick(bool c, T a, T b) {
+  return c ? a : b;
+}
+
+// Scale2x of one source row into two destination rows (out0 upper, out1 lower);
+// `above`, `row`, `below` are the source rows (clamped at the picture's edges).
+template <typename T>
+void scale2x_row(T *out0, T *out1, const T *above, const T *row, const T *below, unsigned width) {
+  for (unsigned x = 0; x < width; ++x) {
+    unsigned l = x ? x - 1 : 0, r = x + 1 < width ? x + 1 : x;
+    T B = above[x], D = row[l], E = row[x], F = row[r], H = below[x];
+    bool c = (B != H) & (D != F);
+    out0[2 * x] = pick(c & (D == B), D, E);
+    out0[2 * x + 1] = pick(c & (B == F), F, E);
+    out1[2 * x] = pick(c & (D == H), D, E);
+    out1[2 * x + 1] = pick(c & (H == F), F, E);
+  }
+}
+
+// The centre rule of one source row (Scale2x3, Scale2x4 middle rows).
+template <typename T>
+void centre_row(T *out, const T *above, const T *row, const T *below, unsigned width) {
+  for (unsigned x = 0; x < width; ++x) {
+    unsigned l = x ? x - 1 : 0, r = x + 1 < width ? x + 1 : x;
+    T A = above[l], B = above[x], C = above[r], D = row[l], E = row[x], F = row[r];
+    T G = below[l], H = below[x], I = below[r];
+    bool c = (B != H) & (D != F);
+    out[2 * x] = pick(c & (((D == B) & (E != G)) | ((D == H) & (E != A))), D, E);
+    out[2 * x + 1] = pick(c & (((B == F) & (E != I)) | ((H == F) & (E != C))), F, E);
+  }
+}
+
+template <typename T>
+void scale3x_row(T *o0, T *o1, T *o2, const T *above, const T *row, const T *below,
+                 unsigned width) {
+  for (unsigned x = 0; x < width; ++x) {
+    unsigned l = x ? x - 1 : 0, r = x + 1 < width ? x + 1 : x;
+    T A = above[l], B = above[x], C = above[r], D = row[l], E = row[x], F = row[r];
+    T G = below[l], H = below[x], I = below[r];
+    bool c = (B != H) & (D != F);
+    bool db = D == B, bf = B == F, dh = D == H, hf = H == F;
+    o0[3 * x] = pick(c & db, D, E);
+    o0[3 * x + 1] = pick(c & ((db & (E != C)) | (bf & (E != A))), B, E);
+    o0[3 * x + 2] = pick(c & bf, F, E);
+    o1[3 * x] = pick(c & ((db & (E != G)) | (dh & (E != A))), D, E);
+    o1[3 * x + 1] = E;
+    o1[3 * x + 2] = pick(c & ((bf & (E != I)) | (hf & (E != C))), F, E);
+    o2[3 * x] = pick(c & dh, D, E);
+    o2[3 * x + 1] = pick(c & ((dh & (E != I)) | (hf & (E != G))), H, E);
+    o2[3 * x + 2] = pick(c & hf, F, E);
+  }
+}
+
+template <typename T>
+T *row_ptr(uint8_t *base, unsigned pitch, unsigned y) {
+  return reinterpret_cast<T *>(base + (size_t)y * pitch);
+}
+template <typename T>
+const T *row_ptr(const uint8_t *base, unsigned pitch, unsigned y) {
+  return reinterpret_cast<const T *>(base + (size_t)y * pitch);
+}
+
+template <typename T>
+void fast_scale2x(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
+                  unsigned width, unsigned height, unsigned rows) {
+  for (unsigned y = 0; y < height; ++y) {
+    const T *above = row_ptr<T>(src, src_pitch, y ? y - 1 : 0);
+    const T *row = row_ptr<T>(src, src_pitch, y);
+    const T *below = row_ptr<T>(src, src_pitch, y + 1 < height ? y + 1 : y);
+    unsigned top = rows * y;
+    scale2x_row(row_ptr<T>(dst, dst_pitch, top), row_ptr<T>(dst, dst_pitch, top + rows - 1), above,
+                row, below, width);
+    for (unsigned m = 1; m + 1 < rows; ++m)
+      centre_row(row_ptr<T>(dst, dst_pitch, top + m), above, row, below, width);
+  }
+}
+
+template <typename T>
+void fast_scale3x(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
+                  unsigned width, unsigned height) {
+  for (unsigned y = 0; y < height; ++y) {
+    const T *above = row_ptr<T>(src, src_pitch, y ? y - 1 : 0);
+    const T *row = row_ptr<T>(src, src_pitch, y);
+    const T *below = row_ptr<T>(src, src_pitch, y + 1 < height ? y + 1 : y);
+    scale3x_row(row_ptr<T>(dst, dst_pitch, 3 * y), row_ptr<T>(dst, dst_pitch, 3 * y + 1),
+                row_ptr<T>(dst, dst_pitch, 3 * y + 2), above, row, below, width);
+  }
+}
+
+// Scale4x: Scale2x of the Scale2x result, keeping only six intermediate rows (the two
+// rows of the previous, current and next source rows), each rounded up to 8 bytes.
+template <typename T>
+void fast_scale4x(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
+                  unsigned width, unsigned height) {
+  size_t mid_bytes = ((size_t)2 * width * sizeof(T) + 7) & ~(size_t)7;
+  uint8_t *buf = static_cast<uint8_t *>(malloc(mid_bytes * 6));
+  if (!buf) return;
+  T *mid[6];
+  for (int i = 0; i < 6; ++i) mid[i] = reinterpret_cast<T *>(buf + mid_bytes * i);
+  unsigned mw = 2 * width, mh = 2 * height;
+  // Intermediate row k lives in slot (k % 6); source row s makes rows 2s and 2s + 1.
+  auto make = [&](unsigned s) {
+    const T *above = row_ptr<T>(src, src_pitch, s ? s - 1 : 0);
+    const T *row = row_ptr<T>(src, src_pitch, s);
+    const T *below = row_ptr<T>(src, src_pitch, s + 1 < height ? s + 1 : s);
+    scale2x_row(mid[(2 * s) % 6], mid[(2 * s + 1) % 6], above, row, below, width);
+  };
+  make(0);
+  if (height > 1) make(1);
+  for (unsigned k = 0; k < mh; ++k) {
+    // Intermediate row k + 1 must exist: made with source row (k + 1) / 2.
+    if (k % 2 == 1 && (k + 1) / 2 + 1 < height) make((k + 1) / 2 + 1);
+    const T *above = mid[(k ? k - 1 : 0) % 6];
+    const T *row = mid[k % 6];
+    const T *below = mid[(k + 1 < mh ? k + 1 : k) % 6];
+    scale2x_row(row_ptr<T>(dst, dst_pitch, 2 * k), row_ptr<T>(dst, dst_pitch, 2 * k + 1), above,
+                row, below, mw);
+  }
+  free(buf);
+}
+
+template <typename T>
+void fast_member(unsigned scale, uint8_t *dst, unsigned dst_pitch, const uint8_t *src,
+                 unsigned src_pitch, unsigned width, unsigned height) {
+  switch (scale) {
+    case 2: case 202: fast_scale2x<T>(dst, dst_pitch, src, src_pitch, width, height, 2); break;
+    case 203: fast_scale2x<T>(dst, dst_pitch, src, src_pitch, width, height, 3); break;
+    case 204: fast_scale2x<T>(dst, dst_pitch, src, src_pitch, width, height, 4); break;
+    case 3: case 303: fast_scale3x<T>(dst, dst_pitch, src, src_pitch, width, height); break;
+    case 4: case 404: fast_scale4x<T>(dst, dst_pitch, src, src_pitch, width, height); break;
+  }
+}
+
+}  // namespace
+
+void scale_picture(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
+                   unsigned src_pitch, unsigned pixel_bytes, unsigned width, unsigned height) {
+  if (!valid_call(scale, pixel_bytes, width, height)) return;
+  uint8_t *d = static_cast<uint8_t *>(dst);
+  const uint8_t *s = static_cast<const uint8_t *>(src);
+  switch (pixel_bytes) {
+    case 1: fast_member<uint8_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
+    case 2: fast_member<uint16_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
+    case 4: fast_member<uint32_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
+  }
+}
+
+void scale_picture_reference(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
+                             unsigned src_pitch, unsigned pixel_bytes, unsigned width,
+                             unsigned height) {
+  if (!valid_call(scale, pixel_bytes, width, height)) return;
+  uint8_t *d = static_cast<uint8_t *>(dst);
+  const uint8_t *s = static_cast<const uint8_t *>(src);
+  switch (pixel_bytes) {
+    case 1: reference_member<uint8_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
+    case 2: reference_member<uint16_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
+    case 4: reference_member<uint32_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
+  }
+}

@@ -1,0 +1,23 @@
+// Pixel-art enlargers for the big display modes: Scale2x, Scale3x and their relatives,
+// for pictures of 1, 2 or 4 bytes per pixel.
+#pragma once
+#include <cstdint>
+
+// Enlarges the width x height picture at `src` (row pitch src_pitch bytes, pixel_bytes
+// 1, 2 or 4) into `dst` (row pitch dst_pitch bytes). `scale` is the member code:
+//   2 or 202  Scale2x   (2x2 per source pixel)
+//   203       Scale2x3  (2 wide, 3 high: Scale2x rows with one centre-rule row between)
+//   204       Scale2x4  (2 wide, 4 high: two centre-rule rows)
+//   3 or 303  Scale3x   (3x3)
+//   4 or 404  Scale4x   (Scale2x of Scale2x, 4x4)
+// Any other code or pixel size, a width or height below 2 (4 rows for Scale4x) draws
+// nothing. Neighbours outside the picture are the nearest pixel inside it. Source and
+// destination must not overlap.
+void scale_picture(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
+                   unsigned src_pitch, unsigned pixel_bytes, unsigned width, unsigned height);
+
+// The plain per-pixel version of the same rules, kept as the reference the fast one is
+// checked against (tests, benchmarks).
+void scale_picture_reference(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
+                             unsigned src_pitch, unsigned pixel_bytes, unsigned width,
+                             unsigned height);
