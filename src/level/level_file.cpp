@@ -1,0 +1,221 @@
+// The level file: reads the fixed 13913-byte record field by field (little-endian) and
+// refuses files whose counts, kinds or picture names would lead the game astray.
+#include "level/level_file.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/paths.h"
+
+LevelData level_data;
+char spare_name[LEVEL_NAME_FIELD + 1];
+char under_name[PICTURE_PATH_SIZE];
+char sdecor_name[PICTURE_PATH_SIZE];
+char level_sprite_name[PICTURE_PATH_SIZE];
+char level_file_error[256];
+
+namespace {
+
+// A little-endian reader over the bytes of the file.
+struct Reader {
+  const uint8_t *at;
+};
+
+int32_t read_i32(Reader &r) {
+  uint32_t v = uint32_t(r.at[0]) | uint32_t(r.at[1]) << 8 | uint32_t(r.at[2]) << 16 |
+               uint32_t(r.at[3]) << 24;
+  r.at += 4;
+  return int32_t(v);
+}
+
+void read_i32s(Reader &r, int32_t *dst, int n) {
+  for (int i = 0; i < n; i++) dst[i] = read_i32(r);
+}
+
+void read_level_data(Reader &r, LevelData &d) {
+  d.bomb_stock = read_i32(r);
+  d.bar_stock = read_i32(r);
+  d.brick_stock = read_i32(r);
+  d.required_percent = read_i32(r);
+  d.time_limit = read_i32(r);
+  d.water_red = read_i32(r);
+  d.water_green = read_i32(r);
+  d.water_blue = read_i32(r);
+  for (SourceRecord &s : d.sources) {
+    s.x = read_i32(r);
+    s.y = read_i32(r);
+    s.release_phase = read_i32(r);
+  }
+  d.source_count = read_i32(r);
+  for (GoalRecord &g : d.goals) {
+    g.x = read_i32(r);
+    g.y = read_i32(r);
+  }
+  d.goal_count = read_i32(r);
+  for (LiftRecord &l : d.lifts) {
+    l.x = read_i32(r);
+    l.y = read_i32(r);
+    l.load_code = read_i32(r);
+  }
+  d.lift_count = read_i32(r);
+  for (DoorRecord &o : d.doors) {
+    o.x = read_i32(r);
+    o.y = read_i32(r);
+    o.kind = read_i32(r);
+    read_i32s(r, o.spare, 4);
+  }
+  d.door_spare_a = read_i32(r);
+  d.door_spare_b = read_i32(r);
+  d.door_count = read_i32(r);
+  for (TeleportRecord &t : d.teleports) {
+    t.x = read_i32(r);
+    t.y = read_i32(r);
+    t.kind = read_i32(r);
+  }
+  d.teleport_count = read_i32(r);
+  read_i32s(r, d.reserved, 2);
+  for (BonusRecord &b : d.bonuses) {
+    b.x = read_i32(r);
+    b.y = read_i32(r);
+    b.kind = read_i32(r);
+    b.spare = read_i32(r);
+  }
+  d.bonus_count = read_i32(r);
+  for (HardZone &h : d.hard_zones) {
+    h.x1 = read_i32(r);
+    h.y1 = read_i32(r);
+    h.x2 = read_i32(r);
+    h.y2 = read_i32(r);
+  }
+  d.hard_zone_count = read_i32(r);
+  for (ArrowRecord &a : d.arrows) {
+    a.x = read_i32(r);
+    a.y = read_i32(r);
+    a.side = read_i32(r);
+  }
+  d.arrow_count = read_i32(r);
+}
+
+void refuse(const char *file_label, const char *format, ...) {
+  char detail[200];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(detail, sizeof detail, format, args);
+  va_end(args);
+  snprintf(level_file_error, sizeof level_file_error, "%s: %s", file_label, detail);
+  fprintf(stderr, "Level file %s\n", level_file_error);
+}
+
+// Copies a 16-byte name field (not necessarily terminated) into `out` (17 bytes or more).
+void take_name(const uint8_t *field, char *out) {
+  size_t n = 0;
+  while (n < LEVEL_NAME_FIELD && field[n] != 0) n++;
+  memcpy(out, field, n);
+  out[n] = 0;
+}
+
+// A picture name must stay a plain name inside the Graphics folder.
+bool picture_name_ok(const char *name) {
+  return strchr(name, '/') == nullptr && strchr(name, '\\') == nullptr &&
+         strstr(name, "..") == nullptr;
+}
+
+bool count_ok(const char *file_label, const char *field, int32_t count, int max) {
+  if (count >= 0 && count <= max) return true;
+  refuse(file_label, "%s %d is outside 0..%d", field, int(count), max);
+  return false;
+}
+
+bool level_data_ok(const LevelData &d, const char *file_label) {
+  if (!count_ok(file_label, "source_count", d.source_count, MAX_SOURCES) ||
+      !count_ok(file_label, "goal_count", d.goal_count, MAX_GOALS) ||
+      !count_ok(file_label, "lift_count", d.lift_count, MAX_LIFTS) ||
+      !count_ok(file_label, "door_count", d.door_count, MAX_DOORS) ||
+      !count_ok(file_label, "teleport_count", d.teleport_count, MAX_TELEPORTS) ||
+      !count_ok(file_label, "bonus_count", d.bonus_count, MAX_BONUSES) ||
+      !count_ok(file_label, "hard_zone_count", d.hard_zone_count, MAX_HARD_ZONES) ||
+      !count_ok(file_label, "arrow_count", d.arrow_count, MAX_ARROWS))
+    return false;
+  for (int i = 0; i < d.door_count; i++) {
+    if (d.doors[i].kind < 0 || d.doors[i].kind > 4) {
+      refuse(file_label, "doors[%d].kind %d is outside 0..4", i, int(d.doors[i].kind));
+      return false;
+    }
+  }
+  for (int i = 0; i < d.source_count; i++) {
+    if (d.sources[i].release_phase < -1) {
+      refuse(file_label, "sources[%d].release_phase %d is below -1", i,
+             int(d.sources[i].release_phase));
+      return false;
+    }
+  }
+  int entries = 0;
+  for (int i = 0; i < d.teleport_count; i++)
+    if (d.teleports[i].kind == 0) entries++;
+  int exits = d.teleport_count - entries;
+  if (entries != exits) {
+    refuse(file_label, "teleports hold %d entries and %d exits; they must pair up", entries,
+           exits);
+    return false;
+  }
+  // The time limit and the brick stock are kept multiplied (72 ticks per unit, two halves
+  // per brick); values whose product does not fit are refused rather than wrapped.
+  if (d.time_limit < -29826161 || d.time_limit > 29826161) {
+    refuse(file_label, "time_limit %d is out of range", int(d.time_limit));
+    return false;
+  }
+  if (d.brick_stock < -1000000000 || d.brick_stock > 1000000000) {
+    refuse(file_label, "brick_stock %d is out of range", int(d.brick_stock));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LevelLoadResult load_level_bytes(const uint8_t *bytes, size_t size, const char *file_label) {
+  level_file_error[0] = 0;
+  // A short file would leave fields of the previous level in place: refuse it.
+  if (size < LEVEL_FILE_SIZE) {
+    refuse(file_label, "file is %zu bytes long, a level file holds %zu", size, LEVEL_FILE_SIZE);
+    return LEVEL_FILE_INVALID;
+  }
+  char names[4][LEVEL_NAME_FIELD + 1];
+  static const char *const field_names[4] = {"spare_name", "under_name", "sdecor_name",
+                                             "level_sprite_name"};
+  for (int i = 0; i < 4; i++) take_name(bytes + LEVEL_NAME_FIELD * i, names[i]);
+  for (int i = 1; i < 4; i++) {
+    if (!picture_name_ok(names[i])) {
+      refuse(file_label, "%s \"%s\" must be a plain file name (no folder, no \"..\")",
+             field_names[i], names[i]);
+      return LEVEL_FILE_INVALID;
+    }
+  }
+  // Decoded into a scratch record first, so that a refused file changes nothing.
+  static LevelData scratch;
+  Reader r{bytes + LEVEL_DATA_OFFSET};
+  read_level_data(r, scratch);
+  if (!level_data_ok(scratch, file_label)) return LEVEL_FILE_INVALID;
+
+  level_data = scratch;
+  memcpy(spare_name, names[0], sizeof spare_name);
+  snprintf(under_name, sizeof under_name, "Graphics\\%s", names[1]);
+  snprintf(sdecor_name, sizeof sdecor_name, "Graphics\\%s", names[2]);
+  snprintf(level_sprite_name, sizeof level_sprite_name, "Graphics\\%s", names[3]);
+  return LEVEL_LOADED;
+}
+
+LevelLoadResult load_level_file(const char *path) {
+  FILE *f = open_data_file(path, "rb");
+  if (f == nullptr) {
+    printf("Erreur de fichier\n");
+    fflush(stdout);
+    return LEVEL_FILE_MISSING;
+  }
+  // One byte more than a level holds: anything after the record is ignored.
+  static uint8_t bytes[LEVEL_FILE_SIZE + 1];
+  size_t got = fread(bytes, 1, sizeof bytes, f);
+  fclose(f);
+  return load_level_bytes(bytes, got, path);
+}

@@ -1,0 +1,213 @@
+// The playfield view: level geometry, the composed 256 x 200 parallax view with the panel,
+// drops painted into the background layer and taken out again, scrolling, the overview.
+#include "level/view.h"
+
+#include <cstring>
+
+#include "level/level_setup.h"
+#include "objects/sprites.h"
+#include "shell/main_loop.h"
+
+int view_x = 0;
+int view_y = 0;
+
+int level_w = 0, level_h = 0;
+int under_w = 0, under_h = 0;
+int decor_stride = 0;
+int under_stride = 0;
+int schoc_stride = 0;
+int park_x = 0;
+int32_t view_ratio_x = 0;
+int32_t view_ratio_y = 0;
+int32_t schoc_rows[ROW_TABLE_SIZE];
+int32_t under_rows[ROW_TABLE_SIZE];
+uint8_t *decor_base = nullptr;
+uint8_t *mask_base = nullptr;
+uint8_t *schoc_base = nullptr;
+
+namespace {
+
+size_t under_bytes = 0;  // size of each background buffer
+
+// Where the drops of the last draw_water went: the frame's base offset, one offset per
+// drawn drop, then -1.
+int32_t water_restore_list[MAX_DROPS + 2] = {0, -1};
+
+int clamp(int v, int lo, int hi) {
+  if (v < lo) v = lo;
+  if (v > hi) v = hi;
+  return v;
+}
+
+int clamp_view_x(int vx) { return clamp(vx, 0, level_w - VIEW_WIDTH); }
+int clamp_view_y(int vy) { return clamp(vy, 0, level_h - VIEW_HEIGHT); }
+
+}  // namespace
+
+void setup_view_geometry(int w, int h, int uw, int uh) {
+  level_w = w;
+  level_h = h;
+  under_w = uw;
+  under_h = uh;
+  decor_stride = w + DECOR_SIDE_MARGIN;
+  under_stride = uw + UNDER_MARGIN;
+  schoc_stride = w / 2 + SCHOC_SIDE_MARGIN;
+  park_x = w / 2 + 10;
+  view_ratio_x = uw == VIEW_WIDTH ? 0 : int32_t((int64_t(uw - VIEW_WIDTH) << 16) / (w - VIEW_WIDTH));
+  view_ratio_y =
+      uh == VIEW_HEIGHT ? 0 : int32_t((int64_t(uh - VIEW_HEIGHT) << 16) / (h - VIEW_HEIGHT));
+  for (int i = 0; i < ROW_TABLE_SIZE; i++) {
+    schoc_rows[i] = i * schoc_stride;
+    under_rows[i] = i * under_stride;
+  }
+  under_bytes = size_t(under_stride) * size_t(uh + UNDER_MARGIN);
+  decor_base = sdecor ? sdecor + size_t(DECOR_TOP_MARGIN) * decor_stride : nullptr;
+  mask_base = sdecor_mask ? sdecor_mask + size_t(DECOR_TOP_MARGIN) * decor_stride : nullptr;
+  schoc_base = schoc ? schoc + size_t(DECOR_TOP_MARGIN) * schoc_stride : nullptr;
+  view_x = 0;
+  view_y = 0;
+  water_restore_list[0] = 0;
+  water_restore_list[1] = -1;
+  reset_save_stack();
+}
+
+int background_x(int vx) { return int((int64_t(vx) * view_ratio_x) >> 16); }
+int background_y(int vy) { return int((int64_t(vy) * view_ratio_y) >> 16); }
+
+void compose_view(int vx, int vy, uint8_t *dst, int pitch) {
+  vx = clamp_view_x(vx);
+  vy = clamp_view_y(vy);
+  const int px = background_x(vx);
+  const int py = background_y(vy);
+  const uint8_t *bg = under_work + size_t(py) * under_stride + px;
+  const uint8_t *mask = mask_base + size_t(vy) * decor_stride + vx;
+  const uint8_t *decor = decor_base + size_t(vy) * decor_stride + vx;
+  const uint8_t *panel = desktop + VIEW_WIDTH;
+  for (int r = 0; r < VIEW_HEIGHT; r++) {
+    uint8_t *out = dst + size_t(r) * pitch;
+    // Eight pixels at a time: background AND mask OR decor.
+    for (int c = 0; c < VIEW_WIDTH; c += 8) {
+      uint64_t b, m, d;
+      memcpy(&b, bg + c, 8);
+      memcpy(&m, mask + c, 8);
+      memcpy(&d, decor + c, 8);
+      const uint64_t v = (b & m) | d;
+      memcpy(out + c, &v, 8);
+    }
+    memcpy(out + VIEW_WIDTH, panel, DESKTOP_WIDTH - VIEW_WIDTH);
+    bg += under_stride;
+    mask += decor_stride;
+    decor += decor_stride;
+    panel += DESKTOP_WIDTH;
+  }
+}
+
+void draw_water(const Drop *table, int count, int vx, int vy) {
+  if (count <= 0) return;
+  if (count > MAX_DROPS) count = MAX_DROPS;
+  vx = clamp_view_x(vx);
+  vy = clamp_view_y(vy);
+  const int32_t base = (background_y(vy) - vy) * under_stride + (background_x(vx) - vx);
+  const int x_lo = vx / 2, x_hi = vx / 2 + VIEW_WIDTH / 2;
+  const int y_lo = vy, y_hi = vy + VIEW_HEIGHT;
+  int n = 0;
+  water_restore_list[n++] = base;
+  for (int i = 0; i < count; i++) {
+    const int x = table[i].x, y = table[i].y;
+    if (x < x_lo || x > x_hi || y < y_lo || y > y_hi) continue;
+    const int32_t o = under_rows[y] + 2 * x;
+    // An odd view origin could put a drop one pixel before the buffer: leave it out.
+    if (base + o < 0 || size_t(base + o) + 1 >= under_bytes) continue;
+    water_restore_list[n++] = o;
+    under_work[base + o] = under_grey[base + o];
+    under_work[base + o + 1] = under_grey[base + o + 1];
+  }
+  water_restore_list[n] = -1;
+}
+
+void erase_water(int count) {
+  if (count <= 0) return;
+  const int32_t base = water_restore_list[0];
+  for (const int32_t *o = water_restore_list + 1; *o != -1; o++) {
+    under_work[base + *o] = under[base + *o];
+    under_work[base + *o + 1] = under[base + *o + 1];
+  }
+}
+
+void scroll_view_with(int left, int right, int up, int down, int x, int y) {
+  int dx = 0, dy = 0;
+  if (left) dx = -6;
+  if (right) dx = 6;
+  if (up) dy = -6;
+  if (down) dy = 6;
+  if (dx == 0 && dy == 0) {
+    if (x <= 5) dx = -6;
+    if (x >= 314) dx = 6;
+    if (y <= 5) dy = -6;
+    if (y >= 194) dy = 6;
+  }
+  view_x += dx;
+  if (view_x < 0) view_x = 0;
+  if (view_x > level_w - VIEW_WIDTH) view_x = level_w - VIEW_WIDTH;
+  view_y += dy;
+  if (view_y < 0) view_y = 0;
+  if (view_y > level_h - VIEW_HEIGHT) view_y = level_h - VIEW_HEIGHT;
+}
+
+// The button flag is not consulted: only the keys and the pointer position scroll.
+void scroll_view(int /*buttons*/, int x, int y) {
+  scroll_view_with(key_left, key_right, key_up, key_down, x, y);
+}
+
+namespace {
+
+// One pass of the overview: samples a picture of pw x ph pixels (rows `stride` apart)
+// over the w x h rectangle with 16.16 steps; skip_zero leaves colour 0 out.
+void sample_picture(uint8_t *dst, int w, int h, const uint8_t *picture, int stride, int pw,
+                    int ph, bool skip_zero) {
+  const int64_t ystep = (int64_t(ph) << 16) / h;
+  const int64_t xstep = (int64_t(pw) << 16) / w;
+  int64_t row = 0;
+  int64_t row_acc = ystep / 2;
+  for (int j = 0; j < h; j++) {
+    const uint8_t *src = picture + row * stride;
+    int64_t col_acc = xstep / 2;
+    int64_t col = 0;
+    for (int k = 0; k < w; k++) {
+      const uint8_t v = src[col];
+      if (!skip_zero || v != 0) dst[k] = v;
+      col_acc += xstep;
+      col = col_acc >> 16;
+    }
+    row_acc += ystep;
+    row += row_acc >> 16;
+    row_acc &= 0xFFFF;
+    dst += 320;
+  }
+}
+
+}  // namespace
+
+void draw_overview(uint8_t *dst, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  sample_picture(dst, w, h, under, under_stride, under_w, under_h, false);
+  sample_picture(dst, w, h, decor_base, decor_stride, level_w, level_h, true);
+}
+
+OverviewRect overview_rect(int w, int h) {
+  OverviewRect r{0, 0, 0, 0};
+  if (w <= 0 || h <= 0) return r;
+  // The rule compares W/320 with H/200 in whole numbers, which can pick a rectangle wider
+  // than the screen (600 x 210 would give 571 x 200). When it would not fit, the level is
+  // relatively wider than the screen: fill the width instead.
+  if (w / 320 > h / 200 || int64_t(w) * 200 / h > 320) {
+    r.w = 320;
+    r.h = int(int64_t(h) * 320 / w);
+  } else {
+    r.w = int(int64_t(w) * 200 / h);
+    r.h = 200;
+  }
+  r.x = (320 - r.w) / 2;
+  r.y = (200 - r.h) / 2;
+  return r;
+}
