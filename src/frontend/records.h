@@ -9,28 +9,28 @@ constexpr int RECORD_LEVELS = 50;          // levels 1..50; entry i belongs to l
 constexpr int RECORD_NAME_SIZE = 32;       // name field of a record or a player entry
 constexpr size_t RECORD_BYTES = 40;        // one record in the file: time, amount, name
 constexpr size_t PLAYER_ENTRY_BYTES = 36;  // one player entry in the file: name, level
-constexpr size_t RECORDS_TABLE_BYTES = RECORD_BYTES * RECORD_LEVELS;          // 2000
-constexpr size_t RECORDS_HEADER_BYTES = RECORDS_TABLE_BYTES + 4;              // 2004, with the player count
-constexpr int PLAYER_ROOM_EXTRA = 100;     // room for new names in one run, beyond those read
-constexpr int PLAYER_FILE_MAX = 100000;    // most player entries taken from a file
+constexpr size_t RECORDS_TABLE_BYTES = RECORD_BYTES * RECORD_LEVELS;  // 2000
+constexpr size_t RECORDS_HEADER_BYTES = RECORDS_TABLE_BYTES + 4;      // 2004, with the player count
+constexpr int PLAYER_ROOM_EXTRA = 100;   // room for new names in one run, beyond those read
+constexpr int PLAYER_FILE_MAX = 100000;  // most player entries taken from a file
 constexpr const char *RECORDS_FILE_NAME = "score.kmo";  // in the GamePath folder
 constexpr const char *DEFAULT_HOLDER = "KMO Games";
 
 // The best run of one level. time and amount are -1 while the level has no record.
 struct level_record {
-    int32_t time;     // clock ticks of the best run, truncated
-    int32_t amount;   // drops that reached a goal in the best run
-    char name[RECORD_NAME_SIZE];  // holder, zero-terminated (bytes past the zero are kept as read)
+  int32_t time;                 // clock ticks of the best run, truncated
+  int32_t amount;               // drops that reached a goal in the best run
+  char name[RECORD_NAME_SIZE];  // holder, zero-terminated (bytes past the zero are kept as read)
 };
 
 // One known player: the name typed at name entry and the level that player plays next.
 struct player_entry {
-    char name[RECORD_NAME_SIZE];
-    int32_t level;
+  char name[RECORD_NAME_SIZE];
+  int32_t level;
 };
 
 extern level_record records[RECORD_LEVELS];
-extern player_entry *player_list;   // player_capacity entries, player_count in use
+extern player_entry *player_list;  // player_capacity entries, player_count in use
 extern int player_count;
 extern int player_capacity;
 // Index in player_list of this game's player, or -1 when the game was started with the
