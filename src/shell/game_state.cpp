@@ -1,13 +1,20 @@
-// The screen state machine: which screen the game shows (intro, menu, records, about,
-// name entry, play), run one step per frame by the main loop.
-//
-// Temporary version: only the intro picture with its fade-in. The front end replaces it.
+// The screen state machine: which screen the game shows (intro, menu, records page, about
+// page, name entry, play), one step per frame with its palette fades and music changes.
 #include "shell/game_state.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "assets/pcx.h"
+#include "frontend/menu.h"
+#include "frontend/name_entry.h"
+#include "frontend/pages.h"
+#include "frontend/records.h"
+#include "shell/config.h"
 #include "shell/display.h"
 #include "shell/main_loop.h"
 #include "shell/sound.h"
+#include "shell/startup.h"
 
 int game_state = 0;
 float fade_level = 0;
@@ -19,33 +26,228 @@ float scroll_position = 0;
 char entered_name[20];
 int level_select_used = 0;
 
-int action_pressed() { return key_return == 1 || mouse_buttons != 0; }
+// One frame of play. The level flow's own definition replaces this one at link time; until
+// then a game hands straight back to the menu.
+__attribute__((weak)) void run_level() {
+  std::fprintf(stderr, "Play is not available yet: back to the menu.\n");
+  game_state = 14;
+}
 
-void records_reset_key() {}
+namespace {
+
+const char *const MENU_MUSIC = "Sounds/wait.mod";
+const char *const PAGE_MUSIC = "Sounds/score.mod";
+
+// The press that ended one screen must not confirm the next one.
+void clear_confirm() {
+  key_return = 0;
+  mouse_buttons = 0;
+}
+
+void fade_step() { fade_level += static_cast<float>(fade_direction) * frame_delta; }
+
+// The leave input of a shown screen: the fade-out starts from full colour at once, or from
+// the level reached when the screen is still fading in.
+void leave_test() {
+  if (fade_level > 32.0f) fade_level = 32.0f;
+  fade_direction = -1;
+}
+
+void fade_with(const uint8_t *palette) {
+  if (fade_level >= 0.0f && fade_level <= 32.0f)
+    fade_palette(palette, static_cast<int>(fade_level));
+}
+
+void page_path(char *out, size_t size, const char *file) {
+  std::snprintf(out, size, "%s%s", menu_path, file);
+}
+
+// A screen opens (or the menu comes back): shown from black.
+void enter_screen(int state) {
+  fade_level = 0;
+  fade_direction = 1;
+  clear_confirm();
+  game_state = state;
+}
+
+// Back to the menu as it was left: glow, selection and pointer stay.
+void back_to_menu() {
+  free_page_buffers();
+  enter_screen(11);
+  change_music(MENU_MUSIC);
+}
+
+// Up, Down, the pointer at the top and bottom edges; the next frame's drawing clamps.
+void page_scroll_input() {
+  if (key_up) scroll_position -= 1.0f;
+  if (key_down) scroll_position += 1.0f;
+  if (mouse_y <= 8) scroll_position -= 5.0f * frame_delta;
+  if (mouse_y >= 192) scroll_position += 5.0f * frame_delta;
+}
+
+void menu_input() {
+  if (key_up) {
+    selected_item = (selected_item + 3) % MENU_ITEMS;
+    menu_select(selected_item);
+    key_up = 0;
+  }
+  if (key_down) {
+    selected_item = (selected_item + 1) % MENU_ITEMS;
+    menu_select(selected_item);
+    key_down = 0;
+  }
+  // A key choice stands until the pointer moves.
+  if (mouse_x != last_pointer[0] || mouse_y != last_pointer[1]) {
+    last_pointer[0] = mouse_x;
+    last_pointer[1] = mouse_y;
+    selected_item = menu_item_at(mouse_y);
+    menu_select(selected_item);
+  }
+}
+
+int menu_step() {
+  menu_draw(frame_buffer, fade_level);
+  fade_step();
+  present_frame(frame_buffer);
+  if (action_pressed()) {
+    leave_test();
+    chosen_item = selected_item;
+  }
+  if (fade_level <= -1.0f) {
+    switch (chosen_item) {
+      case 0: game_state = 12; break;
+      case 1: game_state = 20; break;
+      case 2:
+        game_state = 30;
+        fade_level = 0;
+        break;
+      default: return 0;  // quit, once the menu has faded to black
+    }
+  }
+  if (fade_direction == 1) menu_input();
+  return 1;
+}
+
+void page_step(float (*draw)(uint8_t *, float, float), int close_state) {
+  scroll_position = draw(frame_buffer, fade_level, scroll_position);
+  fade_step();
+  present_frame(frame_buffer);
+  if (action_pressed() || key_escape) leave_test();
+  if (fade_level <= -1.0f) game_state = close_state;
+  page_scroll_input();
+}
+
+void open_records_page() {
+  char background[256];
+  page_path(background, sizeof background, "fondabout.pcx");
+  if (records_page_open(background) != 1) return;  // tried again next frame
+  scroll_position = 0;
+  enter_screen(21);
+  change_music(PAGE_MUSIC);
+}
+
+void open_about_page() {
+  char background[256], content[256];
+  page_path(background, sizeof background, "fondabout.pcx");
+  page_path(content, sizeof content, "about.pcx");
+  int opened = about_page_open(background, content);
+  if (opened == PAGE_OPEN_RETRY) return;  // allocation failure: tried again next frame
+  if (opened == PAGE_OPEN_FAILED) {
+    // The about picture cannot be shown: back to the menu rather than trying for ever.
+    free_page_buffers();
+    enter_screen(11);
+    return;
+  }
+  scroll_position = 0;
+  enter_screen(32);
+  change_music(PAGE_MUSIC);
+}
+
+}  // namespace
+
+int action_pressed() { return key_return == 1 || mouse_buttons != 0 ? 1 : 0; }
+
+void records_reset_key() {
+  if (game_state != 21) return;
+  free_page_buffers();
+  reset_records();
+  char background[256];
+  page_path(background, sizeof background, "fondabout.pcx");
+  // Scroll and fade carry on; a page that cannot be rebuilt is opened again from scratch.
+  if (records_page_open(background) != 1) game_state = 20;
+}
 
 int game_state_step() {
   switch (game_state) {
     case 0:
+      menu_load();
       load_pcx("Graphics\\intro.pcx", frame_buffer, current_palette, 0, sizeof frame_buffer);
       fade_palette(current_palette, 0);
       present_frame(frame_buffer);
       fade_level = 0;
       fade_direction = 1;
-      key_return = 0;
-      mouse_buttons = 0;
+      clear_confirm();
       game_state = 1;
       load_sounds();
       return 1;
     case 1:
-      if (fade_level >= 0 && fade_level <= 32) fade_palette(current_palette, (int)fade_level);
-      fade_level += (float)fade_direction;
-      if (key_escape) return 0;
+      // Whole steps per frame: the intro reaches full colour after 33 frames.
+      fade_with(current_palette);
+      fade_level += static_cast<float>(fade_direction);
       if (action_pressed()) game_state = 2;
       return 1;
-    case 2:
-      // Until the menu exists, leaving the intro ends the program.
-      return 0;
-    default:
+    case 2: game_state = 10; return 1;
+    case 10:
+      if (!menu_reset()) return 0;
+      selected_item = 0;
+      menu_select(0);
+      enter_screen(11);
       return 1;
+    case 11: return menu_step();
+    case 12: game_state = 50; return 1;
+    case 14:
+    case 16:
+      fade_level = 32;
+      fade_direction = -1;
+      game_state += 1;
+      return 1;
+    case 15:
+    case 17:
+      fade_with(game_state == 15 ? current_palette : qmx_palette);
+      fade_step();
+      present_frame(frame_buffer);
+      if (fade_level <= -1.0f) game_state = 19;
+      return 1;
+    case 19:
+      change_music(MENU_MUSIC);
+      enter_screen(11);
+      return 1;
+    case 20: open_records_page(); return 1;
+    case 21: page_step(records_page_draw, 22); return 1;
+    case 22:
+    case 33: back_to_menu(); return 1;
+    case 30: open_about_page(); return 1;
+    case 32: page_step(about_page_draw, 33); return 1;
+    case 50:
+      if (name_entry_open() != 1) return 1;  // tried again next frame
+      enter_screen(51);
+      std::memset(entered_name, 0, sizeof entered_name);
+      return 1;
+    case 51:
+      name_entry_draw(entered_name, fade_level, frame_buffer);
+      fade_step();
+      present_frame(frame_buffer);
+      if (action_pressed()) leave_test();  // Escape does nothing here
+      if (fade_level <= -1.0f) game_state = 52;
+      return 1;
+    case 52:
+      free_page_buffers();
+      selected_item = 0;
+      menu_select(0);
+      enter_screen(100);
+      current_level = choose_start_level(entered_name);
+      return 1;
+    case 100: run_level(); return 1;
+    default: return 1;
   }
 }

@@ -1,0 +1,361 @@
+// Level records: the table of the best result of each level, the player list, the records file
+// that mirrors both, and the rules that change them (new record, player entry, player level).
+#include "frontend/records.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/config.h"
+#include "shell/game_state.h"
+#include "shell/paths.h"
+
+level_record records[RECORD_LEVELS];
+player_entry *player_list = nullptr;
+int player_count = 0;
+int player_capacity = 0;
+int current_player = -1;
+size_t records_write_limit = SIZE_MAX;
+
+namespace {
+
+// Set when the records file exists but could not be read: saving would replace a file whose
+// contents were never seen, so the game keeps its hands off it for the rest of the run.
+int keep_unread_file = 0;
+
+constexpr size_t RECORDS_FILE_MAX =
+    RECORDS_HEADER_BYTES + PLAYER_ENTRY_BYTES * static_cast<size_t>(PLAYER_FILE_MAX);
+
+void put_int32(uint8_t *p, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  p[0] = static_cast<uint8_t>(u);
+  p[1] = static_cast<uint8_t>(u >> 8);
+  p[2] = static_cast<uint8_t>(u >> 16);
+  p[3] = static_cast<uint8_t>(u >> 24);
+}
+
+int32_t get_int32(const uint8_t *p) {
+  uint32_t u = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<int32_t>(u);
+}
+
+// Gives the player list room for `entries` + PLAYER_ROOM_EXTRA names, empty.
+void make_player_room(size_t entries) {
+  std::free(player_list);
+  player_count = 0;
+  current_player = -1;
+  size_t capacity = entries + PLAYER_ROOM_EXTRA;
+  player_list = static_cast<player_entry *>(std::calloc(capacity, sizeof(player_entry)));
+  player_capacity = player_list ? static_cast<int>(capacity) : 0;
+  if (!player_list)
+    std::fprintf(stderr, "records: no memory for the player list; names are not remembered\n");
+}
+
+// Copies a typed name (zero-terminated) into a 32-byte name field with its zero; bytes after
+// the zero keep what they held.
+void copy_name(char *field, const char *name) {
+  size_t n = strnlen(name, RECORD_NAME_SIZE - 1);
+  std::memcpy(field, name, n);
+  field[n] = 0;
+}
+
+int records_path(char *out, size_t out_size) {
+  char name[1100];
+  int n = std::snprintf(name, sizeof name, "%s%s", game_path, RECORDS_FILE_NAME);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof name || !resolve_user_path(name, out, out_size)) {
+    std::fprintf(stderr, "records: cannot place the records file \"%s\"\n", name);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void set_default_records() {
+  for (level_record &r : records) {
+    r.time = -1;
+    r.amount = -1;
+    std::memcpy(r.name, DEFAULT_HOLDER, std::strlen(DEFAULT_HOLDER) + 1);
+  }
+}
+
+size_t records_file_bytes() {
+  return RECORDS_HEADER_BYTES + PLAYER_ENTRY_BYTES * static_cast<size_t>(player_count);
+}
+
+size_t encode_records(uint8_t *out, size_t out_size) {
+  size_t total = records_file_bytes();
+  if (out_size < total) return 0;
+  for (int i = 0; i < RECORD_LEVELS; i++) {
+    uint8_t *p = out + RECORD_BYTES * i;
+    put_int32(p, records[i].time);
+    put_int32(p + 4, records[i].amount);
+    std::memcpy(p + 8, records[i].name, RECORD_NAME_SIZE);
+  }
+  // The player list is written too, so a player's progress outlives the run.
+  put_int32(out + RECORDS_TABLE_BYTES, player_count);
+  for (int j = 0; j < player_count; j++) {
+    uint8_t *p = out + RECORDS_HEADER_BYTES + PLAYER_ENTRY_BYTES * j;
+    std::memcpy(p, player_list[j].name, RECORD_NAME_SIZE);
+    put_int32(p + RECORD_NAME_SIZE, player_list[j].level);
+  }
+  return total;
+}
+
+int decode_records(const uint8_t *bytes, size_t size) {
+  int sound = 1;
+  set_default_records();
+  size_t whole = size / RECORD_BYTES;
+  if (whole > static_cast<size_t>(RECORD_LEVELS)) whole = RECORD_LEVELS;
+  for (size_t i = 0; i < whole; i++) {
+    const uint8_t *p = bytes + RECORD_BYTES * i;
+    records[i].time = get_int32(p);
+    records[i].amount = get_int32(p + 4);
+    std::memcpy(records[i].name, p + 8, RECORD_NAME_SIZE);
+  }
+  if (whole < static_cast<size_t>(RECORD_LEVELS)) {
+    std::fprintf(stderr,
+                 "records: the records file is damaged (%zu bytes): it holds %zu of the %d "
+                 "level records, the others are empty\n",
+                 size, whole, RECORD_LEVELS);
+    sound = 0;
+  }
+
+  size_t entries = 0;
+  if (size < RECORDS_HEADER_BYTES) {
+    if (whole == static_cast<size_t>(RECORD_LEVELS)) {
+      std::fprintf(stderr, "records: the records file has no player count; no players read\n");
+      sound = 0;
+    }
+  } else {
+    int32_t count = get_int32(bytes + RECORDS_TABLE_BYTES);
+    size_t present = (size - RECORDS_HEADER_BYTES) / PLAYER_ENTRY_BYTES;
+    // A negative count, or one the file cannot hold, is damage: the whole entries the file
+    // does hold are kept rather than thrown away.
+    if (count < 0 || static_cast<size_t>(count) > present) {
+      std::fprintf(stderr,
+                   "records: the records file says %d players but holds %zu; "
+                   "reading those %zu\n",
+                   static_cast<int>(count), present, present);
+      entries = present;
+      sound = 0;
+    } else {
+      entries = static_cast<size_t>(count);
+    }
+    if (entries > static_cast<size_t>(PLAYER_FILE_MAX)) {
+      std::fprintf(stderr, "records: only the first %d of %zu players are read\n", PLAYER_FILE_MAX,
+                   entries);
+      entries = PLAYER_FILE_MAX;
+      sound = 0;
+    }
+  }
+
+  make_player_room(entries);
+  if (static_cast<size_t>(player_capacity) < entries) entries = 0;
+  for (size_t j = 0; j < entries; j++) {
+    const uint8_t *p = bytes + RECORDS_HEADER_BYTES + PLAYER_ENTRY_BYTES * j;
+    std::memcpy(player_list[j].name, p, RECORD_NAME_SIZE);
+    player_list[j].level = get_int32(p + RECORD_NAME_SIZE);
+  }
+  player_count = static_cast<int>(entries);
+  return sound;
+}
+
+int load_records_from(const char *path) {
+  keep_unread_file = 0;
+  FILE *f = std::fopen(path, "rb");
+  if (!f) {
+    if (errno != ENOENT) {
+      std::fprintf(stderr,
+                   "records: cannot read the records file %s (%s); the game runs with an "
+                   "empty table and leaves that file alone\n",
+                   path, std::strerror(errno));
+      keep_unread_file = 1;
+      set_default_records();
+      make_player_room(0);
+      return 1;
+    }
+    // First start: the default table, written at once so the file exists.
+    set_default_records();
+    make_player_room(0);
+    save_records_to(path);
+    return 1;
+  }
+  // One byte more than the largest file read, to notice a longer one.
+  size_t room = RECORDS_FILE_MAX + 1;
+  uint8_t *bytes = static_cast<uint8_t *>(std::malloc(room));
+  size_t size = 0;
+  int read_error = 0;
+  if (bytes) {
+    size = std::fread(bytes, 1, room, f);
+    read_error = std::ferror(f);
+  }
+  std::fclose(f);
+  if (!bytes || read_error) {
+    std::fprintf(stderr,
+                 "records: cannot read the records file %s; the game runs with an empty "
+                 "table and leaves that file alone\n",
+                 path);
+    std::free(bytes);
+    keep_unread_file = 1;
+    set_default_records();
+    make_player_room(0);
+    return 1;
+  }
+  if (size > RECORDS_FILE_MAX) size = RECORDS_FILE_MAX;
+  decode_records(bytes, size);
+  std::free(bytes);
+  return 1;
+}
+
+int save_records_to(const char *path) {
+  if (keep_unread_file) {
+    std::fprintf(stderr, "records: %s could not be read at start, so it is not replaced\n", path);
+    return 0;
+  }
+  size_t total = records_file_bytes();
+  uint8_t *bytes = static_cast<uint8_t *>(std::malloc(total));
+  if (!bytes) {
+    std::fprintf(stderr, "records: no memory to save the records\n");
+    return 0;
+  }
+  encode_records(bytes, total);
+
+  // The new contents go to a temporary file in the same folder, which then replaces the old
+  // file in one rename: a crash or a full disk never leaves a half-written records file.
+  char temp[1100];
+  int n = std::snprintf(temp, sizeof temp, "%s.tmp", path);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof temp) {
+    std::fprintf(stderr, "records: the records file path is too long\n");
+    std::free(bytes);
+    return 0;
+  }
+  FILE *f = std::fopen(temp, "wb");
+  if (!f) {
+    std::fprintf(stderr, "records: cannot write %s (%s)\n", temp, std::strerror(errno));
+    std::free(bytes);
+    return 0;
+  }
+  size_t wanted = total < records_write_limit ? total : records_write_limit;
+  size_t written = std::fwrite(bytes, 1, wanted, f);
+  std::free(bytes);
+  if (wanted < total) {
+    // The writer was stopped part-way, as by a crash: the temporary file stays behind and
+    // the records file is not touched.
+    std::fclose(f);
+    return 0;
+  }
+  int ok = written == total && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || std::rename(temp, path) != 0) {
+    std::fprintf(stderr, "records: cannot save the records to %s (%s); the old file is kept\n",
+                 path, std::strerror(errno));
+    std::remove(temp);
+    return 0;
+  }
+  return 1;
+}
+
+int load_records() {
+  char path[1100];
+  if (!records_path(path, sizeof path)) {
+    set_default_records();
+    make_player_room(0);
+    return 1;
+  }
+  return load_records_from(path);
+}
+
+int save_records() {
+  char path[1100];
+  if (!records_path(path, sizeof path)) return 0;
+  return save_records_to(path);
+}
+
+int reset_records() {
+  set_default_records();
+  return save_records();
+}
+
+int is_new_record(const level_record *rec, int amount, float ticks) {
+  if (amount > rec->amount) return 1;
+  if (amount != rec->amount) return 0;
+  return rec->time == -1 || static_cast<double>(rec->time) >= static_cast<double>(ticks);
+}
+
+int record_level_result(int level, int amount, float ticks) {
+  if (level < 1 || level > RECORD_LEVELS) return 0;
+  level_record &r = records[level - 1];
+  if (!is_new_record(&r, amount, ticks)) return 0;
+  if (level_select_used) return 1;
+  r.amount = amount;
+  // Truncated toward zero; a clock beyond the range of the field keeps the largest value.
+  if (!(ticks < static_cast<float>(INT32_MAX)))
+    r.time = INT32_MAX;
+  else if (ticks < 0.0f)
+    r.time = 0;
+  else
+    r.time = static_cast<int32_t>(ticks);
+  copy_name(r.name, entered_name);
+  save_records();
+  return 1;
+}
+
+int choose_player_entry(const char *name) {
+  for (int j = 0; j < player_count; j++) {
+    if (std::strncmp(player_list[j].name, name, RECORD_NAME_SIZE) == 0) {
+      bool dropped = player_count != j + 1;
+      player_count = j + 1;
+      current_player = j;
+      if (dropped) save_records();
+      int level = player_list[j].level;
+      return level >= 1 && level <= RECORD_LEVELS ? level : 1;
+    }
+  }
+  if (player_count >= player_capacity) {
+    // Never written past the end of the list: the name plays from level 1 unremembered.
+    std::fprintf(stderr,
+                 "The player list is full (%d names): \"%s\" plays from level 1 and is not "
+                 "remembered.\n",
+                 player_capacity, name);
+    current_player = -1;
+    return 1;
+  }
+  player_entry &e = player_list[player_count];
+  std::memset(&e, 0, sizeof e);
+  copy_name(e.name, name);
+  e.level = 1;
+  current_player = player_count++;
+  // Saved at once, so the name is known at the next start.
+  save_records();
+  return 1;
+}
+
+int choose_start_level(const char *name) {
+  if (std::strncmp(name, "WARPS", 5) == 0) {
+    // The level-select start touches nobody's entry in the player list.
+    current_player = -1;
+    long level = std::strtol(name + 5, nullptr, 10);
+    if (level >= 1 && level <= RECORD_LEVELS) {
+      level_select_used = 1;
+      return static_cast<int>(level);
+    }
+    return 1;
+  }
+  return choose_player_entry(name);
+}
+
+void update_player_level(int level) {
+  // Only the entry chosen for this game, and only while it is still in the list.
+  if (current_player < 0 || current_player >= player_count) return;
+  player_entry &e = player_list[current_player];
+  if (e.level == level) return;
+  e.level = level;
+  // Saved at once, so the level reached is there at the next start.
+  save_records();
+}

@@ -1,0 +1,67 @@
+// Small fixtures shared by the front-end tests: a PCX writer for pictures made in the test,
+// and a scratch folder removed at the end.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// Writes an 8-bit single-plane PCX file of w x h pixels and the 256-colour palette.
+inline bool write_pcx(const std::string &path, int w, int h, const std::vector<uint8_t> &pixels,
+                      const std::vector<uint8_t> &palette) {
+  std::vector<uint8_t> out(128, 0);
+  out[0] = 10;
+  out[1] = 5;
+  out[2] = 1;
+  out[3] = 8;
+  out[8] = static_cast<uint8_t>((w - 1) & 0xff);
+  out[9] = static_cast<uint8_t>((w - 1) >> 8);
+  out[10] = static_cast<uint8_t>((h - 1) & 0xff);
+  out[11] = static_cast<uint8_t>((h - 1) >> 8);
+  out[65] = 1;
+  out[66] = static_cast<uint8_t>(w & 0xff);
+  out[67] = static_cast<uint8_t>(w >> 8);
+  for (size_t i = 0; i < static_cast<size_t>(w) * h; i++) {
+    uint8_t v = pixels[i];
+    if (v >= 0xC0) out.push_back(0xC1);
+    out.push_back(v);
+  }
+  out.push_back(12);
+  for (int i = 0; i < 768; i++)
+    out.push_back(i < static_cast<int>(palette.size()) ? palette[i] : 0);
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// A palette whose entry i is (i, 255 - i, i / 2).
+inline std::vector<uint8_t> ramp_palette() {
+  std::vector<uint8_t> p(768);
+  for (int i = 0; i < 256; i++) {
+    p[3 * i] = static_cast<uint8_t>(i);
+    p[3 * i + 1] = static_cast<uint8_t>(255 - i);
+    p[3 * i + 2] = static_cast<uint8_t>(i / 2);
+  }
+  return p;
+}
+
+inline std::string make_temp_dir(const char *stem) {
+  std::string t = std::string("/tmp/") + stem + "_XXXXXX";
+  std::vector<char> buf(t.begin(), t.end());
+  buf.push_back(0);
+  if (!mkdtemp(buf.data())) return "";
+  return buf.data();
+}
+
+inline void remove_tree(const std::string &dir) {
+  if (dir.rfind("/tmp/", 0) != 0) return;
+  std::string cmd = "rm -rf '" + dir + "'";
+  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+}
+
+}  // namespace fixtures

@@ -1,0 +1,387 @@
+// Tests of the records file: its byte layout, damaged files, safe saving, the new-record rule
+// and the player list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/records.h"
+#include "shell/config.h"
+#include "shell/game_state.h"
+#include "shell/paths.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put32(Bytes &b, size_t at, int32_t v) {
+  if (b.size() < at + 4) b.resize(at + 4);
+  for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+int32_t get32(const Bytes &b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; i++) v |= static_cast<uint32_t>(b[at + i]) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+// A file image: the 50 records {time 100 + i, amount i, "P<i>"} and the given players.
+Bytes make_file(int32_t count, const std::vector<std::pair<std::string, int>> &players) {
+  Bytes b(RECORDS_HEADER_BYTES + PLAYER_ENTRY_BYTES * players.size(), 0);
+  for (int i = 0; i < RECORD_LEVELS; i++) {
+    put32(b, 40 * i, 100 + i);
+    put32(b, 40 * i + 4, i);
+    std::snprintf(reinterpret_cast<char *>(&b[40 * i + 8]), 32, "P%d", i);
+  }
+  put32(b, 2000, count);
+  for (size_t j = 0; j < players.size(); j++) {
+    std::memcpy(&b[2004 + 36 * j], players[j].first.c_str(), players[j].first.size() + 1);
+    put32(b, 2004 + 36 * j + 32, players[j].second);
+  }
+  return b;
+}
+
+std::string player_names() {
+  std::string s;
+  for (int j = 0; j < player_count; j++) s += std::string(player_list[j].name) + ",";
+  return s;
+}
+
+Bytes read_file(const std::string &path) {
+  Bytes b;
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return b;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
+  std::fclose(f);
+  return b;
+}
+
+void write_file(const std::string &path, const Bytes &b) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+}
+
+// Each test runs with its own user folder and GamePath "scores/" inside it.
+class RecordsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/runnel_records_XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    dir = tmpl;
+    set_user_dir(dir.c_str());
+    ASSERT_EQ(mkdir((dir + "/scores").c_str(), 0755), 0);
+    std::snprintf(game_path, sizeof game_path, "scores/");
+    path = dir + "/scores/score.kmo";
+    level_select_used = 0;
+    std::memset(entered_name, 0, sizeof entered_name);
+    records_write_limit = SIZE_MAX;
+  }
+  void TearDown() override {
+    records_write_limit = SIZE_MAX;
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string dir, path;
+};
+
+TEST(RecordsFormat, DefaultTableIsTheFirstStartFile) {
+  set_default_records();
+  decode_records(nullptr, 0);  // no file at all: defaults, empty list
+  Bytes b(records_file_bytes());
+  ASSERT_EQ(b.size(), 2004u);
+  ASSERT_EQ(encode_records(b.data(), b.size()), 2004u);
+  for (int i = 0; i < RECORD_LEVELS; i++) {
+    EXPECT_EQ(get32(b, 40 * i), -1);
+    EXPECT_EQ(get32(b, 40 * i + 4), -1);
+    EXPECT_STREQ(reinterpret_cast<const char *>(&b[40 * i + 8]), "KMO Games");
+  }
+  EXPECT_EQ(get32(b, 2000), 0);
+  EXPECT_EQ(encode_records(b.data(), 2003), 0u) << "a buffer too small is refused";
+}
+
+TEST(RecordsFormat, DecodesSoundAndDamagedFiles) {
+  auto three = make_file(3, {{"AB", 4}, {"CD", 7}, {"EF", 50}});
+  auto older = make_file(0, {});
+  auto negative = make_file(-5, {{"AB", 2}, {"CD", 3}});
+  auto too_many = make_file(9, {{"AB", 2}, {"CD", 3}});
+  too_many.resize(too_many.size() + 20);  // half an entry more: ignored
+  auto huge = make_file(0x7fffffff, {});
+  auto fewer = make_file(1, {{"AB", 2}, {"CD", 3}});  // extra entries beyond the count
+  const Bytes whole = make_file(0, {});
+  Bytes short_table(whole.begin(), whole.begin() + 1010);
+  Bytes no_count(whole.begin(), whole.begin() + 2002);
+  struct Row {
+    const char *what;
+    Bytes bytes;
+    int sound;
+    int records_read;  // records taken from the image; the rest are defaults
+    std::string players;
+  } rows[] = {
+      {"three players", three, 1, 50, "AB,CD,EF,"},
+      {"older writer: count 0", older, 1, 50, ""},
+      {"negative count keeps the whole entries", negative, 0, 50, "AB,CD,"},
+      {"count beyond the file keeps the whole entries", too_many, 0, 50, "AB,CD,"},
+      {"impossible count with no entries", huge, 0, 50, ""},
+      {"count below the entries present", fewer, 1, 50, "AB,"},
+      {"file cut inside the table", short_table, 0, 25, ""},
+      {"file cut inside the count", no_count, 0, 50, ""},
+      {"empty file", Bytes(), 0, 0, ""},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(decode_records(row.bytes.data(), row.bytes.size()), row.sound);
+    for (int i = 0; i < RECORD_LEVELS; i++) {
+      if (i < row.records_read) {
+        EXPECT_EQ(records[i].time, 100 + i);
+        EXPECT_EQ(records[i].amount, i);
+        EXPECT_EQ(std::string(records[i].name), "P" + std::to_string(i));
+      } else {
+        EXPECT_EQ(records[i].time, -1);
+        EXPECT_EQ(records[i].amount, -1);
+        EXPECT_STREQ(records[i].name, "KMO Games");
+      }
+    }
+    EXPECT_EQ(player_names(), row.players);
+    EXPECT_EQ(player_capacity, player_count + PLAYER_ROOM_EXTRA);
+  }
+  decode_records(three.data(), three.size());
+  EXPECT_EQ(player_list[1].level, 7);
+  EXPECT_EQ(player_list[2].level, 50);
+}
+
+TEST(RecordsFormat, SaveWritesThePlayerList) {
+  auto three = make_file(3, {{"AB", 4}, {"CD", 7}, {"EF", 50}});
+  decode_records(three.data(), three.size());
+  Bytes out(records_file_bytes());
+  ASSERT_EQ(out.size(), 2004u + 3 * 36);
+  encode_records(out.data(), out.size());
+  EXPECT_EQ(out, three);
+}
+
+TEST(RecordsRule, NewRecordComparesAmountThenTime) {
+  struct Row {
+    int32_t stored_time, stored_amount;
+    int amount;
+    float ticks;
+    int expected;
+  } rows[] = {
+      {500, 40, 41, 9999.0f, 1},  // more water wins whatever the time
+      {500, 40, 40, 499.0f, 1},   // same water, fewer ticks
+      {500, 40, 40, 500.0f, 1},   // same water, same ticks
+      {500, 40, 40, 500.5f, 0},   // compared before truncation
+      {500, 40, 40, 501.0f, 0},   // same water, more ticks
+      {500, 40, 39, 1.0f, 0},     // less water
+      {-1, -1, 0, 3000.0f, 1},    // empty record, any amount from 0
+      {-1, 40, 40, 3000.0f, 1},   // stored time -1 with equal amount
+  };
+  for (const Row &row : rows) {
+    level_record rec = {row.stored_time, row.stored_amount, "X"};
+    EXPECT_EQ(is_new_record(&rec, row.amount, row.ticks), row.expected)
+        << row.stored_amount << "/" << row.stored_time << " vs " << row.amount << "/" << row.ticks;
+  }
+}
+
+TEST(RecordsPlayers, PlayerEntryChoice) {
+  struct Row {
+    std::vector<std::pair<std::string, int>> before;
+    const char *name;
+    std::string after;
+    int level;
+    int current;
+  } rows[] = {
+      {{{"AB", 4}, {"CD", 7}, {"EF", 9}}, "CD", "AB,CD,", 7, 1},
+      {{{"AB", 4}, {"CD", 7}, {"EF", 9}}, "AB", "AB,", 4, 0},
+      {{{"AB", 4}}, "GH", "AB,GH,", 1, 1},
+      {{{"AB", 4}}, "ab", "AB,ab,", 1, 1},  // case-sensitive
+      {{{"AB", 0}}, "AB", "AB,", 1, 0},     // stored level outside 1..50
+      {{{"AB", 51}}, "AB", "AB,", 1, 0},
+      {{}, "", ",", 1, 0},  // an empty name is a player too
+      {{{"", 6}, {"X", 2}}, "", ",", 6, 0},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    auto file = make_file(static_cast<int32_t>(row.before.size()), row.before);
+    decode_records(file.data(), file.size());
+    EXPECT_EQ(choose_player_entry(row.name), row.level);
+    EXPECT_EQ(player_names(), row.after);
+    EXPECT_EQ(current_player, row.current);
+  }
+}
+
+TEST(RecordsPlayers, StartLevelFromTypedName) {
+  struct Row {
+    const char *name;
+    int level;
+    int select_used;
+    std::string players;  // the list after, from the list "A"
+  } rows[] = {
+      {"WARPS12", 12, 1, "A,"},      {"WARPS50", 50, 1, "A,"},
+      {"WARPS1", 1, 1, "A,"},        {"WARPS77", 1, 0, "A,"},
+      {"WARPS", 1, 0, "A,"},         {"WARPS0", 1, 0, "A,"},
+      {"WARPS3X", 3, 1, "A,"},       {"WARPS99999999999", 1, 0, "A,"},
+      {"WARP12", 1, 0, "A,WARP12,"}, {"A", 5, 0, "A,"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    auto file = make_file(1, {{"A", 5}});
+    decode_records(file.data(), file.size());
+    level_select_used = 0;
+    EXPECT_EQ(choose_start_level(row.name), row.level);
+    EXPECT_EQ(level_select_used, row.select_used);
+    EXPECT_EQ(player_names(), row.players);
+    // A level-select start plays for nobody in the list.
+    if (std::strncmp(row.name, "WARPS", 5) == 0) {
+      EXPECT_EQ(current_player, -1);
+    }
+  }
+  level_select_used = 0;
+}
+
+TEST_F(RecordsFile, FirstStartCreatesTheDefaultFile) {
+  ASSERT_EQ(load_records(), 1);
+  Bytes b = read_file(path);
+  ASSERT_EQ(b.size(), 2004u);
+  EXPECT_EQ(get32(b, 0), -1);
+  EXPECT_STREQ(reinterpret_cast<const char *>(&b[49 * 40 + 8]), "KMO Games");
+  EXPECT_EQ(get32(b, 2000), 0);
+  EXPECT_EQ(player_count, 0);
+  EXPECT_EQ(player_capacity, PLAYER_ROOM_EXTRA);
+  EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0) << "no temporary file left";
+}
+
+TEST_F(RecordsFile, OlderAndNewerFilesLoad) {
+  write_file(path, make_file(0, {}));
+  load_records();
+  EXPECT_EQ(records[3].amount, 3);
+  EXPECT_EQ(player_count, 0);
+  write_file(path, make_file(3, {{"AB", 4}, {"CD", 7}, {"EF", 9}}));
+  load_records();
+  EXPECT_EQ(player_names(), "AB,CD,EF,");
+}
+
+TEST_F(RecordsFile, PlayerProgressOutlivesTheRun) {
+  load_records();
+  std::strcpy(entered_name, "ANNA");
+  EXPECT_EQ(choose_start_level(entered_name), 1);
+  update_player_level(2);
+  // Next run.
+  load_records();
+  EXPECT_EQ(player_names(), "ANNA,");
+  EXPECT_EQ(choose_start_level("ANNA"), 2);
+}
+
+TEST_F(RecordsFile, NewRecordIsStoredAndSaved) {
+  load_records();
+  std::strcpy(entered_name, "BOB");
+  EXPECT_EQ(record_level_result(4, 120, 845.75f), 1);
+  EXPECT_EQ(records[3].amount, 120);
+  EXPECT_EQ(records[3].time, 845);
+  EXPECT_STREQ(records[3].name, "BOB");
+  // The rest of the name field keeps its old bytes ("KMO Games" beyond "BOB\0").
+  EXPECT_EQ(std::memcmp(records[3].name + 4, "Games", 6), 0);
+  Bytes b = read_file(path);
+  EXPECT_EQ(get32(b, 3 * 40 + 4), 120);
+  EXPECT_EQ(get32(b, 3 * 40), 845);
+  EXPECT_EQ(record_level_result(4, 119, 1.0f), 0);
+  EXPECT_EQ(record_level_result(0, 500, 1.0f), 0);
+  EXPECT_EQ(record_level_result(51, 500, 1.0f), 0);
+}
+
+TEST_F(RecordsFile, LevelSelectRunLeavesTheFileUntouched) {
+  load_records();
+  Bytes before = read_file(path);
+  EXPECT_EQ(choose_start_level("WARPS12"), 12);
+  std::strcpy(entered_name, "WARPS12");
+  EXPECT_EQ(record_level_result(12, 300, 10.0f), 1) << "still reported as a record";
+  EXPECT_EQ(records[11].amount, -1);
+  update_player_level(13);
+  EXPECT_EQ(read_file(path), before);
+  // Also for a later player of the same run.
+  std::strcpy(entered_name, "ZOE");
+  choose_start_level("ZOE");
+  EXPECT_EQ(record_level_result(1, 300, 10.0f), 1);
+  EXPECT_EQ(records[0].amount, -1);
+  level_select_used = 0;
+}
+
+TEST_F(RecordsFile, CrashMidWriteLeavesTheOldFile) {
+  load_records();
+  std::strcpy(entered_name, "OLD");
+  record_level_result(1, 10, 100.0f);
+  Bytes before = read_file(path);
+  records_write_limit = 1000;
+  std::strcpy(entered_name, "NEW");
+  EXPECT_EQ(record_level_result(2, 10, 100.0f), 1);
+  EXPECT_EQ(read_file(path), before);
+  EXPECT_EQ(read_file(path + ".tmp").size(), 1000u) << "the crash left a half-written temporary";
+  load_records();
+  EXPECT_STREQ(records[0].name, "OLD");
+  EXPECT_EQ(records[1].amount, -1);
+  // The next save goes through and replaces the stale temporary.
+  records_write_limit = SIZE_MAX;
+  std::strcpy(entered_name, "NEW");
+  EXPECT_EQ(record_level_result(2, 10, 100.0f), 1);
+  load_records();
+  EXPECT_STREQ(records[1].name, "NEW");
+  EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+}
+
+TEST_F(RecordsFile, UnwritableFolderKeepsTheTable) {
+  load_records();
+  ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);  // the temporary cannot be created
+  Bytes before = read_file(path);
+  std::strcpy(entered_name, "CAT");
+  EXPECT_EQ(record_level_result(7, 5, 5.0f), 1);
+  EXPECT_EQ(records[6].amount, 5) << "the table keeps the new record";
+  EXPECT_EQ(save_records(), 0);
+  EXPECT_EQ(read_file(path), before);
+}
+
+TEST_F(RecordsFile, UnreadableFileIsNeverReplaced) {
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);  // something that cannot be read as a file
+  EXPECT_EQ(load_records(), 1);
+  EXPECT_EQ(records[0].amount, -1);
+  EXPECT_EQ(reset_records(), 0);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(RecordsFile, ResetKeepsPlayers) {
+  write_file(path, make_file(2, {{"AB", 4}, {"CD", 7}}));
+  load_records();
+  EXPECT_EQ(reset_records(), 1);
+  load_records();
+  EXPECT_EQ(records[0].amount, -1);
+  EXPECT_STREQ(records[0].name, "KMO Games");
+  EXPECT_EQ(player_names(), "AB,CD,");
+}
+
+TEST_F(RecordsFile, FullPlayerListRefusesNewNames) {
+  load_records();
+  for (int i = 0; i < PLAYER_ROOM_EXTRA; i++) {
+    std::string name = "N" + std::to_string(i);
+    choose_start_level(name.c_str());
+  }
+  ASSERT_EQ(player_count, PLAYER_ROOM_EXTRA);
+  choose_start_level("N99");
+  update_player_level(9);
+  std::string before = player_names();
+  EXPECT_EQ(choose_start_level("LATE"), 1);
+  EXPECT_EQ(current_player, -1);
+  EXPECT_EQ(player_names(), before);
+  update_player_level(30);  // the unstored name's progress touches nobody
+  EXPECT_EQ(player_list[PLAYER_ROOM_EXTRA - 1].level, 9);
+  // A name already in the list still plays from its level.
+  EXPECT_EQ(choose_start_level("N99"), 9);
+}
+
+}  // namespace
