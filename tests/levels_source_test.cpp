@@ -35,7 +35,7 @@ std::string base_source(const std::string &objects = "") {
   return base_header() + "map\n" + map_rows(32, 25) + "end\n" + objects;
 }
 
-LevelSource parsed;
+SourceLevel parsed;
 
 bool parse(const std::string &text, std::string *error) {
   char message[300] = "";

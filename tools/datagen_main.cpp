@@ -14,6 +14,7 @@
 #include "level_writer.h"
 #include "pcx_writer.h"
 #include "placeholder_level.h"
+#include "levels/level_compiler.h"
 #include "sheet_template.h"
 #include "sound_gen.h"
 
@@ -135,6 +136,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "runnel_datagen: level 1: %s\n", err.c_str());
     ++g_failures;
   }
+
+  g_failures += compile_levels(g_opt.src.c_str(), g_opt.out.c_str());
 
   for (int slot = 0; slot < kEffectCount; ++slot) {
     std::string path = g_opt.out + "/sounds/" + kEffectNames[slot] + ".wav";

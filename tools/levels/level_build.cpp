@@ -45,7 +45,7 @@ int clamp_shade(double v) {
 struct Rgb { int r, g, b; };
 struct ThemeColours {
   Rgb rock[2], surface[2], hard[2], far[2], near[2], goal[2];
-  Rgb sprite[PAL_SPRITE_COUNT];
+  Rgb tint;
 };
 
 const ThemeColours kThemes[THEME_COUNT] = {
@@ -56,9 +56,7 @@ const ThemeColours kThemes[THEME_COUNT] = {
      {{4, 3, 10}, {58, 46, 74}},
      {{16, 12, 22}, {112, 92, 118}},
      {{8, 54, 40}, {150, 255, 200}},
-     {{0, 0, 0}, {40, 40, 40}, {90, 90, 90}, {150, 150, 150}, {230, 230, 230}, {120, 70, 30},
-      {190, 120, 50}, {250, 200, 90}, {60, 90, 150}, {110, 160, 230}, {200, 40, 30},
-      {250, 110, 60}, {70, 140, 60}, {140, 210, 100}, {255, 255, 255}}},
+     {60, 200, 170}},
     // Garden: brown earth under grass, grey cobbles, a blue sky over green hills.
     {{{48, 28, 14}, {196, 146, 92}},
      {{20, 62, 12}, {164, 236, 84}},
@@ -66,9 +64,7 @@ const ThemeColours kThemes[THEME_COUNT] = {
      {{70, 124, 206}, {236, 244, 255}},
      {{22, 72, 34}, {132, 200, 108}},
      {{64, 40, 8}, {255, 226, 96}},
-     {{0, 0, 0}, {40, 40, 40}, {90, 90, 90}, {150, 150, 150}, {230, 230, 230}, {110, 70, 30},
-      {180, 120, 60}, {240, 190, 100}, {50, 90, 160}, {110, 160, 240}, {190, 40, 40},
-      {250, 110, 80}, {60, 130, 50}, {140, 210, 90}, {255, 255, 255}}},
+     {150, 220, 90}},
     // Factory: red brick, rusty edges, riveted steel, a dim hall of pipes behind.
     {{{46, 24, 22}, {206, 124, 92}},
      {{40, 32, 26}, {232, 168, 84}},
@@ -76,9 +72,7 @@ const ThemeColours kThemes[THEME_COUNT] = {
      {{10, 12, 16}, {74, 84, 96}},
      {{24, 26, 28}, {150, 136, 112}},
      {{8, 36, 60}, {130, 226, 255}},
-     {{0, 0, 0}, {40, 40, 40}, {90, 90, 90}, {150, 150, 150}, {230, 230, 230}, {100, 70, 40},
-      {170, 120, 60}, {240, 190, 90}, {40, 90, 140}, {100, 170, 230}, {200, 50, 30},
-      {250, 120, 50}, {60, 120, 60}, {130, 200, 90}, {255, 255, 255}}},
+     {240, 150, 60}},
 };
 
 void put_ramp(uint8_t *palette, int first, int count, Rgb from, Rgb to) {
@@ -96,7 +90,7 @@ void put_ramp(uint8_t *palette, int first, int count, Rgb from, Rgb to) {
 
 enum Material : uint8_t { M_AIR, M_ROCK, M_HARD, M_GRATING, M_GOAL };
 
-Material material_at(const LevelSource &src, int px, int py) {
+Material material_at(const SourceLevel &src, int px, int py) {
   char c = src.map[py / kBlockSize][px / kBlockSize];
   int lx = px % kBlockSize, ly = py % kBlockSize, cell = lx / 2;
   switch (c) {
@@ -161,7 +155,7 @@ int hard_shade(int theme, int x, int y) {
   return clamp_shade(v);
 }
 
-void draw_decor(const LevelSource &src, BuiltLevel *out, uint8_t *mat) {
+void draw_decor(const SourceLevel &src, BuiltLevel *out, uint8_t *mat) {
   const int w = src.width, h = src.height, theme = src.theme;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) mat[y * w + x] = material_at(src, x, y);
@@ -225,6 +219,9 @@ void draw_decor(const LevelSource &src, BuiltLevel *out, uint8_t *mat) {
 // ---------------------------------------------------------------------------------------
 // Backgrounds: one parallax scene per theme, every pixel opaque.
 
+// The near background has 16 shades; `v` is on the 0..31 scale of the other ramps.
+int near_colour(double v) { return PAL_NEAR + clamp_shade(v) / 2; }
+
 void draw_background(int theme, int w, int h, uint8_t *pic) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -240,12 +237,12 @@ void draw_background(int theme, int w, int h, uint8_t *pic) {
         double stand = 0.84 - 0.2 * smooth(x, 0, 22, 25) * smooth(x, 0, 7, 26);
         if (fy < hang || fy > stand) {
           double edge = fy < hang ? hang - fy : fy - stand;
-          colour = PAL_NEAR + clamp_shade(6 + 8 * smooth(x, y, 9, 27) + (edge < 0.01 ? 8 : 0));
+          colour = near_colour(6 + 8 * smooth(x, y, 9, 27) + (edge < 0.01 ? 8 : 0));
         }
         // Far pillars.
         double pillar = smooth(x, 0, 60, 28);
         if (pillar > 0.72 && std::fabs(std::sin(x * 0.05)) > 0.2 && fy > hang && fy < stand)
-          colour = PAL_NEAR + clamp_shade(3 + 5 * smooth(x, y, 7, 29));
+          colour = near_colour(3 + 5 * smooth(x, y, 7, 29));
         if (hash01(x, y, 30) > 0.9985) colour = PAL_GOAL + 12; // crystals glinting
         break;
       }
@@ -257,7 +254,7 @@ void draw_background(int theme, int w, int h, uint8_t *pic) {
         if (fy < 0.5 && cloud > 0.62) colour = PAL_FAR + clamp_shade(26 + 10 * (cloud - 0.62));
         double far_hill = 0.55 + 0.12 * std::sin(x * 0.013 + 1.0) + 0.06 * smooth(x, 0, 30, 33);
         double near_hill = 0.72 + 0.1 * std::sin(x * 0.021 + 4.0) + 0.05 * smooth(x, 0, 20, 34);
-        if (fy > far_hill) colour = PAL_NEAR + clamp_shade(18 + 6 * smooth(x, y, 16, 35));
+        if (fy > far_hill) colour = near_colour(18 + 6 * smooth(x, y, 16, 35));
         // Trees on the near hills: round crowns every so often.
         int tree = x / 28;
         double tx = tree * 28 + 14 + 8 * (hash01(tree, 0, 36) - 0.5);
@@ -265,9 +262,9 @@ void draw_background(int theme, int w, int h, uint8_t *pic) {
         double dx = x - tx, dy = y - ty, r = 7 + 4 * hash01(tree, 1, 37);
         bool crown = hash01(tree, 2, 38) > 0.35 && dx * dx + dy * dy < r * r;
         bool trunk = hash01(tree, 2, 38) > 0.35 && std::fabs(dx) < 1.5 && y > ty && fy < near_hill + 0.02;
-        if (fy > near_hill) colour = PAL_NEAR + clamp_shade(8 + 6 * smooth(x, y, 10, 39));
+        if (fy > near_hill) colour = near_colour(8 + 6 * smooth(x, y, 10, 39));
         if (trunk) colour = PAL_ROCK + 6;
-        if (crown) colour = PAL_NEAR + clamp_shade(6 + 10 * smooth(x, y, 5, 40) - dy * 0.4);
+        if (crown) colour = near_colour(6 + 10 * smooth(x, y, 5, 40) - dy * 0.4);
         break;
       }
       default: {
@@ -282,15 +279,34 @@ void draw_background(int theme, int w, int h, uint8_t *pic) {
         int pipe_y = static_cast<int>(h * 0.3), pipe2_y = static_cast<int>(h * 0.78);
         for (int p : {pipe_y, pipe2_y}) {
           int d = y - p;
-          if (d >= -5 && d <= 5) colour = PAL_NEAR + clamp_shade(20 - d * d / 2 - (x % 64 < 3 ? 8 : 0));
+          if (d >= -5 && d <= 5) colour = near_colour(20 - d * d / 2 - (x % 64 < 3 ? 8 : 0));
         }
         int vx = x % 160;
-        if (vx >= 100 && vx < 108) colour = PAL_NEAR + clamp_shade(10 + (104 - std::abs(vx - 103)) - 94);
+        if (vx >= 100 && vx < 108) colour = near_colour(10 + (104 - std::abs(vx - 103)) - 94);
         break;
       }
       }
       pic[y * w + x] = static_cast<uint8_t>(colour);
     }
+}
+
+// Goal cells glow like the drains; teleport entries get a striped pad. A cell in the air
+// is painted too: level start gives it its code whatever the picture holds.
+void mark_special_cells(const SourceLevel &src, BuiltLevel *out) {
+  const int w = src.width;
+  auto paint = [&](int cx, int cy, bool pad) {
+    for (int row = 0; row < 3 && cy + row < src.height; ++row)
+      for (int i = 0; i < 2; ++i) {
+        int x = 2 * cx + i, y = cy + row;
+        uint8_t &pixel = out->decor[y * w + x];
+        if (row > 0 && pixel == 0) continue;
+        if (pad) pixel = static_cast<uint8_t>(((x / 2 + row) % 2) ? PAL_GOAL + 15 : PAL_HARD + 24 - 6 * row);
+        else pixel = static_cast<uint8_t>(PAL_GOAL + 15 - 3 * row);
+      }
+  };
+  for (int i = 0; i < src.goal_count; ++i) paint(src.goals[i].x, src.goals[i].y, false);
+  for (int i = 0; i < src.teleport_count; ++i)
+    if (src.teleports[i].kind == 0) paint(src.teleports[i].x, src.teleports[i].y, true);
 }
 
 } // namespace
@@ -302,17 +318,21 @@ void theme_palette(int theme, uint8_t palette[768]) {
   put_ramp(palette, PAL_SURFACE, 32, t.surface[0], t.surface[1]);
   put_ramp(palette, PAL_HARD, 32, t.hard[0], t.hard[1]);
   put_ramp(palette, PAL_FAR, 32, t.far[0], t.far[1]);
-  put_ramp(palette, PAL_NEAR, 32, t.near[0], t.near[1]);
+  put_ramp(palette, PAL_NEAR, 16, t.near[0], t.near[1]);
   put_ramp(palette, PAL_GOAL, 16, t.goal[0], t.goal[1]);
-  for (int i = 0; i < PAL_SPRITE_COUNT; ++i) {
-    uint8_t *p = palette + 3 * (PAL_SPRITE + i);
-    p[0] = static_cast<uint8_t>(t.sprite[i].r);
-    p[1] = static_cast<uint8_t>(t.sprite[i].g);
-    p[2] = static_cast<uint8_t>(t.sprite[i].b);
-  }
 }
 
-void build_level(const LevelSource &src, int number, BuiltLevel *out) {
+void theme_sprite_colours(int theme, const uint8_t template_colours[31 * 3], uint8_t palette[768]) {
+  const Rgb tint = kThemes[theme].tint;
+  const int tint_rgb[3] = {tint.r, tint.g, tint.b};
+  for (int i = 0; i < PAL_SPRITE_COUNT; ++i)
+    for (int c = 0; c < 3; ++c) {
+      int v = template_colours[3 * i + c];
+      palette[3 * (PAL_SPRITE + i) + c] = static_cast<uint8_t>((v * 4 + tint_rgb[c]) / 5);
+    }
+}
+
+void build_level(const SourceLevel &src, int number, BuiltLevel *out) {
   out->width = src.width;
   out->height = src.height;
   out->under_width = src.under_width;
@@ -321,6 +341,7 @@ void build_level(const LevelSource &src, int number, BuiltLevel *out) {
   static uint8_t material[kMaxDecorBytes];
   draw_decor(src, out, material);
   draw_background(src.theme, src.under_width, src.under_height, out->under);
+  mark_special_cells(src, out);
 
   memset(out->spare_name, 0, 16);
   memset(out->under_name, 0, 16);
@@ -365,22 +386,4 @@ void build_level(const LevelSource &src, int number, BuiltLevel *out) {
   for (int i = 0; i < src.arrow_count; ++i)
     d.arrows[i] = {src.arrows[i].x, src.arrows[i].y, src.arrows[i].side};
   d.arrow_count = src.arrow_count;
-}
-
-void level_file_bytes(const BuiltLevel &level, uint8_t out[LEVEL_FILE_SIZE]) {
-  memset(out, 0, LEVEL_FILE_SIZE);
-  memcpy(out, level.spare_name, 16);
-  memcpy(out + 16, level.under_name, 16);
-  memcpy(out + 32, level.decor_name, 16);
-  memcpy(out + 48, level.sprite_name, 16);
-  // The record is all 32-bit integers, stored little-endian whatever the machine.
-  const int32_t *words = reinterpret_cast<const int32_t *>(&level.data);
-  for (size_t i = 0; i < LEVEL_DATA_SIZE / 4; ++i) {
-    uint32_t v = static_cast<uint32_t>(words[i]);
-    uint8_t *p = out + LEVEL_DATA_OFFSET + 4 * i;
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-  }
 }

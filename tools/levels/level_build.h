@@ -14,10 +14,10 @@ constexpr int PAL_ROCK = 1;      // 32 shades of the main terrain, dark to light
 constexpr int PAL_SURFACE = 33;  // 32 shades of the terrain's surface (grass, moss, rust)
 constexpr int PAL_HARD = 65;     // 32 shades of hard rock
 constexpr int PAL_FAR = 97;      // 32 shades of the far background
-constexpr int PAL_NEAR = 129;    // 32 shades of the near background
-constexpr int PAL_GOAL = 161;    // 16 shades of the goal drains and gratings
-constexpr int PAL_SPRITE = 177;  // 15 colours of the level sprite sheet
-constexpr int PAL_SPRITE_COUNT = 15;
+constexpr int PAL_NEAR = 129;    // 16 shades of the near background
+constexpr int PAL_GOAL = 145;    // 16 shades of goal drains, teleport pads and gratings
+constexpr int PAL_SPRITE = 161;  // 31 colours of the level sprite sheet
+constexpr int PAL_SPRITE_COUNT = 31;
 constexpr int PAL_LAST_LEVEL_COLOUR = 191;
 
 constexpr int kMaxDecorBytes = 2048 * 1024;
@@ -38,10 +38,11 @@ struct BuiltLevel {
 
 // Builds level `number` from its source. Never fails on a source that parse_level_source
 // accepted.
-void build_level(const LevelSource &src, int number, BuiltLevel *out);
+void build_level(const SourceLevel &src, int number, BuiltLevel *out);
 
-// The 13913 bytes of the level file "Graphics\\Nivo%d.qmx" of a built level.
-void level_file_bytes(const BuiltLevel &level, uint8_t out[LEVEL_FILE_SIZE]);
-
-// Fills `palette` entries 1..191 with the colours of a theme (0 black, 192..255 black).
+// Fills `palette` entries 1..160 with the colours of a theme (0 and 192..255 black). The
+// sprite entries 161..191 are filled by theme_sprite_colours.
 void theme_palette(int theme, uint8_t palette[768]);
+// Sprite entries 161..191 from the 31 colours of the level sheet template (its entries
+// 224..254, red, green, blue each), tinted toward the theme.
+void theme_sprite_colours(int theme, const uint8_t template_colours[31 * 3], uint8_t palette[768]);

@@ -79,7 +79,7 @@ struct Place {
   bool block_form; // written as a map block
 };
 
-bool read_place(Reader &rd, const LevelSource &src, const char *what, const char *text,
+bool read_place(Reader &rd, const SourceLevel &src, const char *what, const char *text,
                 Place *place) {
   const char *p = text;
   place->block_form = *p != '@';
@@ -136,7 +136,7 @@ bool read_options(Reader &rd, const char *what, const Line &line, int first, Opt
   return true;
 }
 
-char map_at(const LevelSource &src, int col, int row) {
+char map_at(const SourceLevel &src, int col, int row) {
   if (col < 0 || row < 0 || col >= src.map_cols || row >= src.map_rows) return MAP_ROCK;
   return src.map[row][col];
 }
@@ -157,7 +157,7 @@ const char *const kThemeNames[THEME_COUNT] = {"caves", "garden", "factory"};
 
 struct ParseState {
   Reader rd;
-  LevelSource *src;
+  SourceLevel *src;
   bool seen[KEY_COUNT];
   bool in_map;
   bool map_done;
@@ -165,25 +165,25 @@ struct ParseState {
 };
 
 bool add_source(ParseState &ps, int x, int y, int phase) {
-  LevelSource &src = *ps.src;
-  if (src.source_count == kMaxSources)
-    return fail(ps.rd, "too many sources (at most %d)", kMaxSources);
+  SourceLevel &src = *ps.src;
+  if (src.source_count == kSrcMaxSources)
+    return fail(ps.rd, "too many sources (at most %d)", kSrcMaxSources);
   src.sources[src.source_count++] = {x, y, phase};
   return true;
 }
 
 bool add_goal(ParseState &ps, int x, int y) {
-  LevelSource &src = *ps.src;
-  if (src.goal_count == kMaxGoals)
-    return fail(ps.rd, "too many goal cells (at most %d)", kMaxGoals);
+  SourceLevel &src = *ps.src;
+  if (src.goal_count == kSrcMaxGoals)
+    return fail(ps.rd, "too many goal cells (at most %d)", kSrcMaxGoals);
   src.goals[src.goal_count++] = {x, y};
   return true;
 }
 
 bool add_hard(ParseState &ps, int x1, int y1, int x2, int y2) {
-  LevelSource &src = *ps.src;
-  if (src.hard_zone_count == kMaxHardZones)
-    return fail(ps.rd, "too many hard zones (at most %d)", kMaxHardZones);
+  SourceLevel &src = *ps.src;
+  if (src.hard_zone_count == kSrcMaxHardZones)
+    return fail(ps.rd, "too many hard zones (at most %d)", kSrcMaxHardZones);
   src.hard_zones[src.hard_zone_count++] = {x1, y1, x2, y2};
   return true;
 }
@@ -191,7 +191,7 @@ bool add_hard(ParseState &ps, int x1, int y1, int x2, int y2) {
 // Checks the finished map and adds the objects its characters stand for; messages name the
 // map row concerned.
 bool check_map(ParseState &ps) {
-  LevelSource &src = *ps.src;
+  SourceLevel &src = *ps.src;
   if (src.map_rows == 0) return fail(ps.rd, "the map has no rows");
   src.width = src.map_cols * kBlockSize;
   src.height = src.map_rows * kBlockSize;
@@ -255,7 +255,7 @@ bool finish_map(ParseState &ps) {
 }
 
 bool read_map_row(ParseState &ps, const char *text) {
-  LevelSource &src = *ps.src;
+  SourceLevel &src = *ps.src;
   size_t length = strlen(text);
   while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
   if (length == 3 && strncmp(text, "end", 3) == 0) {
@@ -286,7 +286,7 @@ bool read_map_row(ParseState &ps, const char *text) {
 // Level pixel (x, y) of a sprite's top-left corner to a table position, checking that the
 // 32 x 32 sprite lies inside the level.
 bool sprite_place(ParseState &ps, const char *what, const Place &place, int32_t *x, int32_t *y) {
-  const LevelSource &src = *ps.src;
+  const SourceLevel &src = *ps.src;
   if (place.x % 2) return fail(ps.rd, "%s: pixel column %d must be even", what, place.x);
   if (place.x + 32 > src.width || place.y + 32 > src.height)
     return fail(ps.rd, "%s: its 32x32 picture at pixel %d,%d leaves the level", what, place.x,
@@ -297,7 +297,7 @@ bool sprite_place(ParseState &ps, const char *what, const Place &place, int32_t 
 }
 
 bool read_object(ParseState &ps, const Line &line) {
-  LevelSource &src = *ps.src;
+  SourceLevel &src = *ps.src;
   Reader &rd = ps.rd;
   const char *what = line.tokens[0];
   if (!ps.map_done) return fail(rd, "%s: objects are placed after the map", what);
@@ -309,7 +309,7 @@ bool read_object(ParseState &ps, const Line &line) {
   if (strcmp(what, "source") == 0) {
     if (!need(2, "source PLACE [phase P] [count N]")) return false;
     if (!read_place(rd, src, what, line.tokens[1], &place)) return false;
-    Option options[] = {{"phase", -1, 8, -1, false}, {"count", 1, kMaxSources, 1, false}};
+    Option options[] = {{"phase", -1, 8, -1, false}, {"count", 1, kSrcMaxSources, 1, false}};
     if (!read_options(rd, what, line, 2, options, 2)) return false;
     if (place.block_form) { place.x += kBlockSize / 2; place.y += kBlockSize / 2; }
     if (!map_is_air(src, place.x / kBlockSize, place.y / kBlockSize))
@@ -322,7 +322,7 @@ bool read_object(ParseState &ps, const Line &line) {
   if (strcmp(what, "goal") == 0) {
     if (!need(2, "goal PLACE [width N]")) return false;
     if (!read_place(rd, src, what, line.tokens[1], &place)) return false;
-    Option options[] = {{"width", 1, kMaxGoals, place.block_form ? 4 : 1, false}};
+    Option options[] = {{"width", 1, kSrcMaxGoals, place.block_form ? 4 : 1, false}};
     if (!read_options(rd, what, line, 2, options, 1)) return false;
     if (place.x / 2 + options[0].value > src.width / 2)
       return fail(rd, "goal: %d cells from column %d leave the level", options[0].value,
@@ -338,7 +338,7 @@ bool read_object(ParseState &ps, const Line &line) {
     Place exit;
     if (!read_place(rd, src, what, line.tokens[1], &place)) return false;
     if (!read_place(rd, src, what, line.tokens[3], &exit)) return false;
-    Option options[] = {{"width", 1, kMaxTeleports / 2, place.block_form ? 4 : 1, false}};
+    Option options[] = {{"width", 1, kSrcMaxTeleports / 2, place.block_form ? 4 : 1, false}};
     if (!read_options(rd, what, line, 4, options, 1)) return false;
     if (exit.block_form) { exit.x += kBlockSize / 2; exit.y += kBlockSize / 2; }
     if (!map_is_air(src, exit.x / kBlockSize, exit.y / kBlockSize))
@@ -348,9 +348,9 @@ bool read_object(ParseState &ps, const Line &line) {
                   place.x / 2);
     if (place.y < 1) return fail(rd, "teleport: the entry needs a row above it");
     for (int i = 0; i < options[0].value; ++i) {
-      if (src.teleport_count + 2 > kMaxTeleports)
+      if (src.teleport_count + 2 > kSrcMaxTeleports)
         return fail(rd, "too many teleport cells (at most %d entries and exits together)",
-                    kMaxTeleports);
+                    kSrcMaxTeleports);
       src.teleports[src.teleport_count++] = {place.x / 2 + i, place.y, 0};
       src.teleports[src.teleport_count++] = {exit.x / 2, exit.y, 1};
     }
@@ -363,8 +363,8 @@ bool read_object(ParseState &ps, const Line &line) {
     Option options[] = {{"kind", 1, 4, 0, false}};
     if (!read_options(rd, what, line, 2, options, plug ? 0 : 1)) return false;
     if (!plug && !options[0].given) return fail(rd, "door: expected \"kind K\" (1 to 4)");
-    if (src.door_count == kMaxDoors)
-      return fail(rd, "too many doors and plugs (at most %d together)", kMaxDoors);
+    if (src.door_count == kSrcMaxDoors)
+      return fail(rd, "too many doors and plugs (at most %d together)", kSrcMaxDoors);
     SrcDoor &door = src.doors[src.door_count];
     if (!sprite_place(ps, what, place, &door.x, &door.y)) return false;
     door.kind = plug ? 0 : options[0].value;
@@ -376,7 +376,7 @@ bool read_object(ParseState &ps, const Line &line) {
     if (!read_place(rd, src, what, line.tokens[1], &place)) return false;
     Option options[] = {{"load", 0, 100, 0, false}};
     if (!read_options(rd, what, line, 2, options, 1)) return false;
-    if (src.lift_count == kMaxLifts) return fail(rd, "too many lifts (at most %d)", kMaxLifts);
+    if (src.lift_count == kSrcMaxLifts) return fail(rd, "too many lifts (at most %d)", kSrcMaxLifts);
     SrcLift &lift = src.lifts[src.lift_count];
     if (!sprite_place(ps, what, place, &lift.x, &lift.y)) return false;
     if (place.y + 32 + 15 > src.height)
@@ -398,8 +398,8 @@ bool read_object(ParseState &ps, const Line &line) {
     if (kind < 0)
       return fail(rd, "bonus: unknown kind \"%s\" (bombs, bars, bricks or random)",
                   line.tokens[3]);
-    if (src.bonus_count == kMaxBonuses)
-      return fail(rd, "too many bonuses (at most %d)", kMaxBonuses);
+    if (src.bonus_count == kSrcMaxBonuses)
+      return fail(rd, "too many bonuses (at most %d)", kSrcMaxBonuses);
     SrcBonus &bonus = src.bonuses[src.bonus_count];
     if (!sprite_place(ps, what, place, &bonus.x, &bonus.y)) return false;
     bonus.kind = kind;
@@ -421,7 +421,7 @@ bool read_object(ParseState &ps, const Line &line) {
     if (!read_place(rd, src, what, line.tokens[1], &place)) return false;
     Option options[] = {{"side", 0, 1, 0, false}};
     if (!read_options(rd, what, line, 2, options, 1)) return false;
-    if (src.arrow_count == kMaxArrows) return fail(rd, "too many arrows (at most %d)", kMaxArrows);
+    if (src.arrow_count == kSrcMaxArrows) return fail(rd, "too many arrows (at most %d)", kSrcMaxArrows);
     SrcArrow &arrow = src.arrows[src.arrow_count];
     if (!sprite_place(ps, what, place, &arrow.x, &arrow.y)) return false;
     arrow.side = options[0].value;
@@ -432,7 +432,7 @@ bool read_object(ParseState &ps, const Line &line) {
 }
 
 bool read_setting(ParseState &ps, Line &line, int key) {
-  LevelSource &src = *ps.src;
+  SourceLevel &src = *ps.src;
   Reader &rd = ps.rd;
   const char *what = kKeyNames[key];
   if (ps.seen[key]) return fail(rd, "\"%s\" given twice", what);
@@ -494,7 +494,7 @@ bool read_setting(ParseState &ps, Line &line, int key) {
 
 // Checks that need the whole source.
 bool finish_source(ParseState &ps) {
-  LevelSource &src = *ps.src;
+  SourceLevel &src = *ps.src;
   Reader &rd = ps.rd;
   if (ps.in_map) {
     rd.line = ps.map_line;
@@ -534,12 +534,12 @@ bool finish_source(ParseState &ps) {
 
 } // namespace
 
-bool map_is_air(const LevelSource &src, int col, int row) {
+bool map_is_air(const SourceLevel &src, int col, int row) {
   char c = map_at(src, col, row);
   return c == MAP_AIR || c == MAP_SOURCE;
 }
 
-bool parse_level_source(const char *file_name, const char *text, size_t length, LevelSource *out,
+bool parse_level_source(const char *file_name, const char *text, size_t length, SourceLevel *out,
                         char *error, size_t error_size) {
   memset(out, 0, sizeof *out);
   strcpy(out->name, "Level");
@@ -579,7 +579,7 @@ bool parse_level_source(const char *file_name, const char *text, size_t length, 
   return finish_source(ps);
 }
 
-bool load_level_source(const char *path, LevelSource *out, char *error, size_t error_size) {
+bool load_level_source(const char *path, SourceLevel *out, char *error, size_t error_size) {
   FILE *file = fopen(path, "rb");
   if (!file) {
     snprintf(error, error_size, "%s: cannot open the level source", path);

@@ -13,14 +13,14 @@ constexpr int kMaxMapRows = 1024 / kBlockSize;
 constexpr int kMaxMapCols = 2048 / kBlockSize;
 
 // Capacities of the level file's tables.
-constexpr int kMaxSources = 100;
-constexpr int kMaxGoals = 100;
-constexpr int kMaxLifts = 8;
-constexpr int kMaxDoors = 16;
-constexpr int kMaxTeleports = 250;
-constexpr int kMaxBonuses = 8;
-constexpr int kMaxHardZones = 500;
-constexpr int kMaxArrows = 8;
+constexpr int kSrcMaxSources = 100;
+constexpr int kSrcMaxGoals = 100;
+constexpr int kSrcMaxLifts = 8;
+constexpr int kSrcMaxDoors = 16;
+constexpr int kSrcMaxTeleports = 250;
+constexpr int kSrcMaxBonuses = 8;
+constexpr int kSrcMaxHardZones = 500;
+constexpr int kSrcMaxArrows = 8;
 
 enum LevelTheme { THEME_CAVES = 0, THEME_GARDEN = 1, THEME_FACTORY = 2, THEME_COUNT = 3 };
 
@@ -45,7 +45,7 @@ struct SrcArrow { int32_t x, y, side; };
 
 // A parsed level. Positions are in the level file's units: x a collision column (two level
 // pixels), y a level pixel row.
-struct LevelSource {
+struct SourceLevel {
   char name[16];
   int theme;
   int bombs, bars, bricks;
@@ -57,31 +57,31 @@ struct LevelSource {
   int map_cols, map_rows;
   char map[kMaxMapRows][kMaxMapCols + 1];
 
-  SrcSource sources[kMaxSources];
+  SrcSource sources[kSrcMaxSources];
   int source_count;
-  SrcPoint goals[kMaxGoals];
+  SrcPoint goals[kSrcMaxGoals];
   int goal_count;
-  SrcLift lifts[kMaxLifts];
+  SrcLift lifts[kSrcMaxLifts];
   int lift_count;
-  SrcDoor doors[kMaxDoors]; // kind 0 is a plug
+  SrcDoor doors[kSrcMaxDoors]; // kind 0 is a plug
   int door_count;
-  SrcTeleport teleports[kMaxTeleports]; // kind 0 entry, 1 exit; entries pair with exits in order
+  SrcTeleport teleports[kSrcMaxTeleports]; // kind 0 entry, 1 exit; entries pair with exits in order
   int teleport_count;
-  SrcBonus bonuses[kMaxBonuses];
+  SrcBonus bonuses[kSrcMaxBonuses];
   int bonus_count;
-  SrcRect hard_zones[kMaxHardZones];
+  SrcRect hard_zones[kSrcMaxHardZones];
   int hard_zone_count;
-  SrcArrow arrows[kMaxArrows];
+  SrcArrow arrows[kSrcMaxArrows];
   int arrow_count;
 };
 
 // Parses the text of a level source. `file_name` only labels the messages. On failure returns
 // false and writes "file:line: reason" into `error`.
-bool parse_level_source(const char *file_name, const char *text, size_t length, LevelSource *out,
+bool parse_level_source(const char *file_name, const char *text, size_t length, SourceLevel *out,
                         char *error, size_t error_size);
 
 // Reads and parses a level source file.
-bool load_level_source(const char *path, LevelSource *out, char *error, size_t error_size);
+bool load_level_source(const char *path, SourceLevel *out, char *error, size_t error_size);
 
 // True where the map character at (col, row) holds no terrain at all.
-bool map_is_air(const LevelSource &src, int col, int row);
+bool map_is_air(const SourceLevel &src, int col, int row);

@@ -52,7 +52,7 @@ bool axis_view(int lo, int hi, int cur, int size, int level_size, int *out) {
   return fits(v);
 }
 
-bool view_for(const LevelSource &src, int x1, int y1, int x2, int y2, int cur_x, int cur_y,
+bool view_for(const SourceLevel &src, int x1, int y1, int x2, int y2, int cur_x, int cur_y,
               int *vx, int *vy) {
   return axis_view(x1, x2, cur_x, kViewW, src.width, vx) &&
          axis_view(y1, y2, cur_y, kViewH, src.height, vy);
@@ -70,7 +70,7 @@ struct Plan {
   int last_frame;      // last frame used (the release), relative to the click
 };
 
-bool plan_action(const LevelSource &src, const SolutionAction &a, int cur_x, int cur_y,
+bool plan_action(const SourceLevel &src, const SolutionAction &a, int cur_x, int cur_y,
                  Plan *plan) {
   int x1 = a.x, y1 = a.y, x2 = a.x, y2 = a.y;
   if (a.kind == ACTION_BRICKS) {
@@ -103,7 +103,7 @@ struct Schedule {
   int pre_scroll;  // arrow-key frames before start, for the first action
 };
 
-bool schedule(const char *file, const LevelSource &src, const Solution &s, Schedule *out,
+bool schedule(const char *file, const SourceLevel &src, const Solution &s, Schedule *out,
               char *error, size_t error_size) {
   int vx = 0, vy = 0;
   int previous_last = 1; // relative to the start frame: the start button's release
@@ -147,7 +147,7 @@ bool parse_int_token(const char *t, int *v) {
 
 } // namespace
 
-bool parse_solution(const char *file, const char *text, size_t length, const LevelSource &src,
+bool parse_solution(const char *file, const char *text, size_t length, const SourceLevel &src,
                     Solution *out, char *error, size_t error_size) {
   memset(out, 0, sizeof *out);
   int line = 0;
@@ -214,7 +214,7 @@ bool parse_solution(const char *file, const char *text, size_t length, const Lev
   return schedule(file, src, *out, &plan, error, error_size);
 }
 
-bool load_solution(const char *path, const LevelSource &src, Solution *out, char *error,
+bool load_solution(const char *path, const SourceLevel &src, Solution *out, char *error,
                    size_t error_size) {
   FILE *f = fopen(path, "rb");
   if (!f) {
@@ -290,7 +290,7 @@ void scroll(Writer &w, int from, int frames, int vx, int vy, int tx, int ty) {
 
 } // namespace
 
-void write_solution_replay(const LevelSource &src, const Solution *solution, FILE *out) {
+void write_solution_replay(const SourceLevel &src, const Solution *solution, FILE *out) {
   Solution none{};
   const Solution &s = solution ? *solution : none;
   Schedule plan;

@@ -28,8 +28,8 @@ struct Solution {
 // for the clicks that choose the tool and scroll the view before them, and name places
 // inside the level. On failure returns false with "file:line: reason" in `error`.
 bool parse_solution(const char *file_name, const char *text, size_t length,
-                    const LevelSource &src, Solution *out, char *error, size_t error_size);
-bool load_solution(const char *path, const LevelSource &src, Solution *out, char *error,
+                    const SourceLevel &src, Solution *out, char *error, size_t error_size);
+bool load_solution(const char *path, const SourceLevel &src, Solution *out, char *error,
                    size_t error_size);
 
 // Frame time written into every replay frame: 17 ms gives one clock tick and one water step
@@ -41,4 +41,4 @@ constexpr unsigned kReplaySeed = 20261215u;
 // Writes the replay of a solution: leave the overview, press start, then the actions, then
 // idle frames until the level's time is over and the result is shown. With `solution`
 // null, only start is pressed (the idle run that must lose).
-void write_solution_replay(const LevelSource &src, const Solution *solution, FILE *out);
+void write_solution_replay(const SourceLevel &src, const Solution *solution, FILE *out);
