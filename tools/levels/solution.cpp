@@ -16,7 +16,9 @@ constexpr int kEndX = 287, kEndY = 40;          // end button (below the start b
 constexpr int kToolX = 287;
 constexpr int kToolY[3] = {85, 130, 173};       // bar, bomb and brick icons
 constexpr int kViewW = 256, kViewH = 200;
-constexpr int kMargin = 24;                     // a click stays this far inside the view
+// A click stays this far inside the view: the pointer within 5 pixels of the screen's
+// edge would scroll the view.
+constexpr int kEdge = 8;
 constexpr int kScrollStep = 6;
 constexpr int kDragFrames = 4;
 
@@ -37,11 +39,11 @@ bool fail(char *error, size_t size, const char *file, int line, const char *form
 
 int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// One axis of the view for a click box lo..hi: the current origin if the box lies inside it
-// with a margin, else the origin reached by whole scroll steps toward the one centred on the
-// box. Returns false when even that does not show the box.
+// One axis of the view for a click box lo..hi: the current origin if the box shows inside
+// the safe part of the view, else the origin reached by whole scroll steps toward the one
+// centred on the box. Returns false when even that does not show the box.
 bool axis_view(int lo, int hi, int cur, int size, int level_size, int *out) {
-  auto fits = [&](int o) { return lo - o >= kMargin && hi - o < size - kMargin; };
+  auto fits = [&](int o) { return lo - o >= kEdge && hi - o < size - kEdge; };
   if (fits(cur)) { *out = cur; return true; }
   int max = level_size - size;
   int want = clampi((lo + hi) / 2 - size / 2, 0, max);
@@ -276,16 +278,18 @@ void arrow_keys(char *events, size_t size, bool down, int dx, int dy) {
 }
 
 // Holds the arrow keys from frame `from` for `frames` frames, moving the view from
-// (vx, vy) to (tx, ty).
-void scroll(Writer &w, int from, int frames, int vx, int vy, int tx, int ty) {
+// (vx, vy) to (tx, ty). The keys are let go by the events left in `release` (empty when
+// there was nothing to scroll), which the caller puts into frame from + frames.
+void scroll(Writer &w, int from, int frames, int vx, int vy, int tx, int ty, char *release,
+            size_t release_size) {
+  release[0] = 0;
   if (frames <= 0) return;
   char events[128];
   wait_until(w, from);
   arrow_keys(events, sizeof events, true, tx - vx, ty - vy);
   frame(w, kRestX, kRestY, events);
   wait_until(w, from + frames);
-  arrow_keys(events, sizeof events, false, tx - vx, ty - vy);
-  frame(w, kRestX, kRestY, events);
+  arrow_keys(release, release_size, false, tx - vx, ty - vy);
 }
 
 } // namespace
@@ -306,9 +310,12 @@ void write_solution_replay(const SourceLevel &src, const Solution *solution, FIL
   frame(w, kRestX, kRestY, "button-up 1\n");
   const int f0 = plan.start_frame;
   int vx = 0, vy = 0;
+  char release[128];
   if (s.count > 0 && plan.pre_scroll > 0) {
     const Plan &p = plan.plans[0];
-    scroll(w, f0 - plan.pre_scroll - 2, plan.pre_scroll, vx, vy, p.view_x, p.view_y);
+    scroll(w, f0 - plan.pre_scroll - 2, plan.pre_scroll, vx, vy, p.view_x, p.view_y, release,
+           sizeof release);
+    frame(w, kRestX, kRestY, release);
     vx = p.view_x;
     vy = p.view_y;
   }
@@ -326,12 +333,14 @@ void write_solution_replay(const SourceLevel &src, const Solution *solution, FIL
       frame(w, kEndX, kEndY, "button-up 1\n");
       continue;
     }
-    scroll(w, click - 2 - p.scroll_frames, p.scroll_frames, vx, vy, p.view_x, p.view_y);
+    scroll(w, click - 2 - p.scroll_frames, p.scroll_frames, vx, vy, p.view_x, p.view_y, release,
+           sizeof release);
     vx = p.view_x;
     vy = p.view_y;
     wait_until(w, click - 2);
     const int tool = a.kind == ACTION_BAR ? 0 : a.kind == ACTION_BOMB ? 1 : 2;
-    frame(w, kToolX, kToolY[tool], "button-down 1\n");
+    strncat(release, "button-down 1\n", sizeof release - strlen(release) - 1);
+    frame(w, kToolX, kToolY[tool], release);
     frame(w, kToolX, kToolY[tool], "button-up 1\n");
     const int sx = a.x - vx, sy = a.y - vy;
     if (a.kind != ACTION_BRICKS) {
