@@ -309,6 +309,37 @@ void mark_special_cells(const SourceLevel &src, BuiltLevel *out) {
     if (src.teleports[i].kind == 0) paint(src.teleports[i].x, src.teleports[i].y, true);
 }
 
+// A spout over every source, with its pipe up to the rock above when that is near. Drops
+// never move upward, so nothing above a source's row is in their way.
+void draw_spouts(const SourceLevel &src, BuiltLevel *out) {
+  const int w = src.width;
+  for (int i = 0; i < src.source_count; ++i) {
+    const int cx = src.sources[i].x * 2, sy = src.sources[i].y;
+    bool seen = false;
+    for (int k = 0; k < i && !seen; ++k)
+      seen = src.sources[k].x == src.sources[i].x && src.sources[k].y == src.sources[i].y;
+    if (seen) continue;
+    // How far up is the rock? The pipe only goes there if it is within 64 rows.
+    int top = sy - 5;
+    int reach = top;
+    while (reach > 0 && top - reach < 64 && out->decor[(reach - 1) * w + cx] == 0) --reach;
+    if (reach > 0 && top - reach >= 64) reach = top;
+    for (int y = reach; y <= sy - 2; ++y) {
+      if (y < 0) continue;
+      const bool lip = y >= sy - 3;
+      for (int dx = lip ? -4 : -3; dx <= (lip ? 5 : 4); ++dx) {
+        const int x = cx + dx;
+        if (x < 0 || x >= w) continue;
+        uint8_t &pixel = out->decor[y * w + x];
+        if (pixel != 0 && y < top) continue;
+        const int edge = dx == (lip ? -4 : -3) || dx == (lip ? 5 : 4);
+        const int shade = edge ? 4 : lip ? 24 - 2 * (dx + 4) : 20 - 3 * std::abs(dx - 0);
+        pixel = static_cast<uint8_t>(PAL_HARD + clamp_shade(shade));
+      }
+    }
+  }
+}
+
 } // namespace
 
 void theme_palette(int theme, uint8_t palette[768]) {
@@ -342,6 +373,7 @@ void build_level(const SourceLevel &src, int number, BuiltLevel *out) {
   draw_decor(src, out, material);
   draw_background(src.theme, src.under_width, src.under_height, out->under);
   mark_special_cells(src, out);
+  draw_spouts(src, out);
 
   memset(out->spare_name, 0, 16);
   memset(out->under_name, 0, 16);
