@@ -88,12 +88,29 @@ int compile_levels(const char *src_root, const char *out_dir) {
   static SourceLevel source;
   static BuiltLevel level;
   const Picture sheet_template = make_level_sheet_template();
+  auto source_path = [&](int number) {
+    return std::string(src_root) + "/levels/nivo" + std::to_string(number) + ".txt";
+  };
+  auto source_exists = [&](int number) {
+    FILE *probe = std::fopen(source_path(number).c_str(), "rb");
+    if (probe) std::fclose(probe);
+    return probe != nullptr;
+  };
   int failures = 0;
   for (int number = 1; number <= 9999; ++number) {
-    std::string path = std::string(src_root) + "/levels/nivo" + std::to_string(number) + ".txt";
-    FILE *probe = std::fopen(path.c_str(), "rb");
-    if (!probe) break;
-    std::fclose(probe);
+    std::string path = source_path(number);
+    if (!source_exists(number)) {
+      // The game plays the levels in order and ends at the first missing file, so a level
+      // after a gap could never be reached: say so rather than leave it out quietly.
+      for (int later = number + 1; later <= number + 50; ++later)
+        if (source_exists(later)) {
+          std::fprintf(stderr, "runnel_datagen: %s exists but %s is missing\n",
+                       source_path(later).c_str(), path.c_str());
+          ++failures;
+          break;
+        }
+      break;
+    }
     char error[512];
     if (!load_level_source(path.c_str(), &source, error, sizeof error)) {
       std::fprintf(stderr, "runnel_datagen: %s\n", error);
