@@ -121,9 +121,15 @@ int rock_shade(int theme, int x, int y) {
   }
   case THEME_GARDEN: {
     double v = 9 + 10 * smooth(x, y, 12, 4) + 4 * hash01(x, y, 5);
-    // Pebbles: small light blobs in the earth.
-    double p = smooth(x, y, 4, 6);
-    if (p > 0.82) v = 22 + 6 * (p - 0.82) / 0.18;
+    // Pebbles: a few small round stones, lit from the top left, one at most per 9 x 9 cell.
+    for (int cy = y / 9 - 1; cy <= y / 9 + 1; ++cy)
+      for (int cx = x / 9 - 1; cx <= x / 9 + 1; ++cx) {
+        if (hash01(cx, cy, 6) > 0.3) continue;
+        double px = cx * 9 + 2 + 5 * hash01(cx, cy, 17), py = cy * 9 + 2 + 5 * hash01(cx, cy, 18);
+        double r = 1.4 + 1.4 * hash01(cx, cy, 19);
+        double dx = x - px, dy = y - py;
+        if (dx * dx + dy * dy <= r * r) return clamp_shade(20 - 3 * (dx + dy) / r);
+      }
     return clamp_shade(v);
   }
   default: {
