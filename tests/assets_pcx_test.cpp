@@ -12,7 +12,7 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+
 
 // A PCX file: header with the given size, the data bytes, marker 12 and a palette whose
 // entry i is (i, 255 - i, i ^ 0x55).

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+
 
 // A 320x200 intro picture: diagonal bands of colours 1..63, palette entry i = (4i, 255-i, i).
 Bytes intro_pcx() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using Bytes = std::vector<unsigned char>;
+
 // A fresh empty folder under /tmp, removed by the test's TearDown if wanted.
 inline std::string make_temp_dir() {
   char tmpl[] = "/tmp/runnel_test_XXXXXX";
