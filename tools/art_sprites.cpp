@@ -124,7 +124,7 @@ void draw_explosion_cell(Picture &p, int ox, int oy, int t) {
         else c = kRed0 + 1;
       } else {
         // smoke thins out: dithered away as it ages
-        float keep = (1.f - age) * 2.2f - d * 0.4f;
+        float keep = (1.12f - age) * 2.2f - d * 0.4f;
         if (keep * 16.f < bayer(x, y) + 0.5f) continue;
         c = d < 0.4f && age < 0.75f ? kRed0 + 1 : (d < 0.7f ? kSteel0 + 3 : kSteel0 + 2);
       }
@@ -326,13 +326,13 @@ void draw_door_cell(Picture &p, int ox, int oy, int axis, int r) {
   for (int a = 0; a < 32; ++a) {
     bool housing, leaf, edge;
     if (axis == 0) {
-      int len = 16 - r;  // each leaf, 16 closed .. 1 open
+      int len = r <= 7 ? 16 : 16 - (r - 7) * 2;  // each leaf: closed until row 7, then opening
       housing = a < 2 || a > 29;
       bool first = a < len, second = a >= 32 - len;
       leaf = first || second;
       edge = (first && a == len - 1) || (second && a == 32 - len);
     } else {
-      int len = 32 - 2 * r;  // 32 closed .. 2 open
+      int len = r <= 7 ? 32 : 32 - (r - 7) * 4;  // closed until row 7, then rising
       housing = a < 2;
       leaf = a < len;
       edge = a == len - 1;
