@@ -129,6 +129,8 @@ VerifyReport verify_level(int level, const char *replay_path) {
   // A fresh game on this level: the verification never touches the records file or the
   // player list (the level-select start keeps records in memory only).
   ensure_global_buffers();
+  const int kept_level_select = level_select_used;
+  const int kept_player = current_player;
   release_level();
   reset_attempt_outcome();
   seed_gameplay_random(seed);
@@ -165,12 +167,16 @@ VerifyReport verify_level(int level, const char *replay_path) {
   std::fclose(f);
   if (bad_replay) {
     release_level();
+    level_select_used = kept_level_select;
+    current_player = kept_player;
     char text[256];
     std::snprintf(text, sizeof text, "%s:%d: %s", replay_path, line, err);
     return failed(r, text);
   }
   if (r.replay_frames > 0 && !loaded) {
     release_level();
+    level_select_used = kept_level_select;
+    current_player = kept_player;
     char text[400];
     std::snprintf(text, sizeof text, "level %d could not be set up%s%s", level,
                   level_file_error[0] ? ": " : "", level_file_error);
@@ -215,6 +221,8 @@ VerifyReport verify_level(int level, const char *replay_path) {
   // Leave the game's state as a new game would find it.
   level_pending = 1;
   game_state = PLAY_STATE;
+  level_select_used = kept_level_select;
+  current_player = kept_player;
   return r;
 }
 
