@@ -73,6 +73,9 @@ bool decode_pcx(const uint8_t *file, size_t file_size, uint8_t *dst, uint8_t *pa
             label, width, height, limit_size);
     return false;
   }
+  if (file[3] != 8 || file[65] != 1)
+    fprintf(stderr, "runnel: picture %s has %d bits in %d planes; only 8-bit single-plane pictures "
+            "show correctly\n", label, file[3], file[65]);
   memset(dst, 255, total);
 
   // Run-length data lies between the header and the palette marker.

@@ -85,6 +85,8 @@ void setup_inih() {
   ini_allow_inline_comments = false;
   ini_use_stack = false;
   ini_max_line = 4096;
+  ini_initial_alloc = 4096;
+  ini_allow_realloc = false;
 }
 
 void report_errors(int result, const char *label) {

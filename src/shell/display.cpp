@@ -28,6 +28,21 @@ uint8_t presented_frame[PICTURE_SIZE];
 uint8_t presented_colors[256][4];
 bool frame_presented = false;
 
+namespace {
+bool display_changed = false;  // something was presented or uploaded since the last flip
+bool colors_changed = false;   // a palette upload since the last blit to the display
+bool picture_staged = false;   // scale_surface holds a presented picture
+
+void blit_staged() {
+  int px, py, pw, ph;
+  if (!picture_placement(video_mode, &px, &py, &pw, &ph)) return;
+  SDL_Rect src = {0, 0, (Uint16)pw, (Uint16)ph};
+  SDL_Rect dst = {(Sint16)px, (Sint16)py, (Uint16)pw, (Uint16)ph};
+  SDL_BlitSurface(scale_surface, &src, screen_surface, &dst);
+  colors_changed = false;
+}
+}  // namespace
+
 static_assert(sizeof(SDL_Color) == 4, "screen_colors is laid out as SDL_Color");
 
 void build_screen_colors(const uint8_t *palette, int level) {
@@ -42,6 +57,8 @@ void upload_screen_colors() {
   SDL_Color *colors = reinterpret_cast<SDL_Color *>(screen_colors);
   if (screen_surface) SDL_SetPalette(screen_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256);
   if (scale_surface) SDL_SetPalette(scale_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256);
+  display_changed = true;
+  colors_changed = true;
 }
 
 void set_palette(const uint8_t *palette) {
@@ -103,7 +120,15 @@ void present_frame(const uint8_t *picture) {
     case 3: scale_picture(3, pixels, pitch, picture, 320, 1, 320, 200); break;
   }
   if (SDL_MUSTLOCK(scale_surface)) SDL_UnlockSurface(scale_surface);
-  SDL_Rect src = {0, 0, (Uint16)pw, (Uint16)ph};
-  SDL_Rect dst = {(Sint16)px, (Sint16)py, (Uint16)pw, (Uint16)ph};
-  SDL_BlitSurface(scale_surface, &src, screen_surface, &dst);
+  blit_staged();
+  picture_staged = true;
+  display_changed = true;
+}
+
+void refresh_display() {
+  if (!screen_surface) return;
+  bool own_palette = screen_surface->format->BitsPerPixel == 8;
+  if (!own_palette && colors_changed && picture_staged) blit_staged();
+  if (display_changed) SDL_Flip(screen_surface);
+  display_changed = false;
 }

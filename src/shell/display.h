@@ -43,6 +43,13 @@ extern uint8_t presented_frame[PICTURE_SIZE];
 extern uint8_t presented_colors[256][4];  // screen_colors at the time of the last flip
 extern bool frame_presented;              // a picture was presented since start-up
 
+// Shows the frame: called by the main loop once per frame in place of a bare flip.
+// On a display without a palette of its own (a 32-bit window) a palette upload since the
+// last blit is applied by blitting the staged picture again, so palette-only fades show.
+// The flip is skipped when nothing was presented or uploaded since the last one: the
+// picture on the display is then already the right one.
+void refresh_display();
+
 // Row r of the 320x200 source to dst + r * pitch.
 void copy_picture_1x(uint8_t *dst, const uint8_t *src, unsigned pitch);
 // Row r of the source, every pixel doubled across, to dst + 2r * pitch (640 bytes);

@@ -185,7 +185,7 @@ void run_main_loop() {
       record_frame(frame);
     }
     if (game_state_step() == 0) running = 0;
-    if (screen_surface) SDL_Flip(screen_surface);
+    refresh_display();
     frame_finished();
     if (!replaying) {
       // Wait for the next frame's turn; after a long stall start counting afresh.

@@ -161,6 +161,7 @@ bool resolve_under(const char *base, const char *name, bool allow_parent, char *
   if (!copy_str(path, sizeof path, base)) return false;
   size_t len = strlen(path);
   bool found_all = true;
+  bool named = false;  // at least one component: the folder itself is not a file name
   const char *p = name;
   while (*p) {
     while (*p == '/' || *p == '\\') ++p;
@@ -172,6 +173,7 @@ bool resolve_under(const char *base, const char *name, bool allow_parent, char *
       if (out_size) out[0] = 0;
       return false;
     }
+    named = true;
     char real[512];
     if (found_all && find_entry(path, start, clen, real, sizeof real)) {
       if (!append_component(path, &len, sizeof path, real, strlen(real))) return false;
@@ -184,7 +186,7 @@ bool resolve_under(const char *base, const char *name, bool allow_parent, char *
     if (out_size) out[0] = 0;
     return false;
   }
-  return found_all && exists(path);
+  return named && found_all && exists(path);
 }
 
 bool resolve_data_path(const char *name, char *out, size_t out_size) {

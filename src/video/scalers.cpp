@@ -253,6 +253,200 @@ void fast_member(unsigned scale, uint8_t *dst, unsigned dst_pitch, const uint8_t
   }
 }
 
+
+// ---------------------------------------------------------------------------------------
+// 8-bit pictures, the game's own case: 16 pixels at a time with SSE2 compare-and-select
+// (no branches, so noisy pictures cost the same as flat ones). Scale3x interleaves its
+// three outputs with SSSE3 byte shuffles when the processor has them.
+
+#if defined(__x86_64__) || defined(__i386__)
+#define RUNNEL_SIMD_SCALERS 1
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
+#if RUNNEL_SIMD_SCALERS
+
+constexpr unsigned SIMD_MAX_WIDTH = 4096;
+
+inline __m128i load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+inline void store(uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+inline __m128i eq(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
+inline __m128i ne(__m128i a, __m128i b) { return _mm_xor_si128(_mm_cmpeq_epi8(a, b), _mm_set1_epi8(-1)); }
+// m ? a : b, bytewise, m being all ones or all zeros per byte.
+inline __m128i sel(__m128i m, __m128i a, __m128i b) {
+  return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+}
+
+// A source row copied with one clamped pixel on each side: padded[1 + x] = row[x].
+void pad_row(uint8_t *padded, const uint8_t *row, unsigned width) {
+  padded[0] = row[0];
+  memcpy(padded + 1, row, width);
+  padded[width + 1] = row[width - 1];
+}
+
+// Rows above, current and below of each source row, padded, rotated as the rows advance.
+struct PaddedRows {
+  uint8_t buf[3][SIMD_MAX_WIDTH + 2];
+  const uint8_t *above, *row, *below;
+};
+
+void start_rows(PaddedRows *r, const uint8_t *src, unsigned pitch, unsigned width, unsigned height) {
+  pad_row(r->buf[0], src, width);
+  pad_row(r->buf[1], src + (height > 1 ? pitch : 0), width);
+  r->above = r->row = r->buf[0];
+  r->below = r->buf[1];
+}
+
+// Moves on to source row y (y > 0).
+void next_row(PaddedRows *r, const uint8_t *src, unsigned pitch, unsigned width, unsigned height,
+              unsigned y) {
+  // The buffer that is neither the current row nor the one below becomes the new row
+  // below (the old row above is no longer needed).
+  uint8_t *spare = r->buf[0];
+  for (int i = 0; i < 3; ++i)
+    if (r->buf[i] != r->row && r->buf[i] != r->below) spare = r->buf[i];
+  r->above = r->row;
+  r->row = r->below;
+  if (y + 1 < height) {
+    pad_row(spare, src + (size_t)(y + 1) * pitch, width);
+    r->below = spare;
+  }
+}
+
+// Pixel x of a padded row and its left and right neighbours.
+#define NEIGHBOURS(x)                                          \
+  __m128i A = load(r.above + (x)), B = load(r.above + (x) + 1), \
+          C = load(r.above + (x) + 2), D = load(r.row + (x)),   \
+          E = load(r.row + (x) + 1), F = load(r.row + (x) + 2), \
+          G = load(r.below + (x)), H = load(r.below + (x) + 1), \
+          I = load(r.below + (x) + 2);                          \
+  (void)A, (void)C, (void)G, (void)I;                           \
+  __m128i cond = _mm_andnot_si128(_mm_or_si128(eq(B, H), eq(D, F)), _mm_set1_epi8(-1))
+
+void simd_scale2x_8(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
+                    unsigned width, unsigned height, unsigned rows) {
+  static PaddedRows r;
+  start_rows(&r, src, src_pitch, width, height);
+  for (unsigned y = 0; y < height; ++y) {
+    if (y) next_row(&r, src, src_pitch, width, height, y);
+    uint8_t *o0 = dst + (size_t)rows * y * dst_pitch;
+    uint8_t *o1 = o0 + (size_t)(rows - 1) * dst_pitch;
+    for (unsigned x0 = 0; x0 < width; x0 += 16) {
+      unsigned x = x0 + 16 <= width ? x0 : width - 16;  // the last block may overlap
+      NEIGHBOURS(x);
+      __m128i e0 = sel(_mm_and_si128(cond, eq(D, B)), D, E);
+      __m128i e1 = sel(_mm_and_si128(cond, eq(B, F)), F, E);
+      __m128i e2 = sel(_mm_and_si128(cond, eq(D, H)), D, E);
+      __m128i e3 = sel(_mm_and_si128(cond, eq(H, F)), F, E);
+      store(o0 + 2 * x, _mm_unpacklo_epi8(e0, e1));
+      store(o0 + 2 * x + 16, _mm_unpackhi_epi8(e0, e1));
+      store(o1 + 2 * x, _mm_unpacklo_epi8(e2, e3));
+      store(o1 + 2 * x + 16, _mm_unpackhi_epi8(e2, e3));
+      if (rows > 2) {
+        __m128i ea = eq(E, A), eg = eq(E, G), ei = eq(E, I), ec = eq(E, C);
+        __m128i l = sel(_mm_and_si128(cond, _mm_or_si128(_mm_andnot_si128(eg, eq(D, B)),
+                                                         _mm_andnot_si128(ea, eq(D, H)))), D, E);
+        __m128i rr = sel(_mm_and_si128(cond, _mm_or_si128(_mm_andnot_si128(ei, eq(B, F)),
+                                                          _mm_andnot_si128(ec, eq(H, F)))), F, E);
+        __m128i lo = _mm_unpacklo_epi8(l, rr), hi = _mm_unpackhi_epi8(l, rr);
+        for (unsigned m = 1; m + 1 < rows; ++m) {
+          store(o0 + (size_t)m * dst_pitch + 2 * x, lo);
+          store(o0 + (size_t)m * dst_pitch + 2 * x + 16, hi);
+        }
+      }
+    }
+  }
+}
+
+// Three vectors interleaved into 48 bytes: a0 b0 c0 a1 b1 c1 ...
+struct Interleave3 {
+  __m128i mask[3][3];  // [output part][source vector]
+};
+
+Interleave3 make_interleave3() {
+  Interleave3 t;
+  for (int part = 0; part < 3; ++part)
+    for (int v = 0; v < 3; ++v) {
+      alignas(16) int8_t m[16];
+      for (int j = 0; j < 16; ++j) {
+        int g = 16 * part + j;
+        m[j] = g % 3 == v ? (int8_t)(g / 3) : (int8_t)-128;
+      }
+      t.mask[part][v] = _mm_load_si128(reinterpret_cast<const __m128i *>(m));
+    }
+  return t;
+}
+
+__attribute__((target("ssse3"))) inline void store3(uint8_t *out, __m128i a, __m128i b, __m128i c,
+                                                   const Interleave3 &t) {
+  for (int part = 0; part < 3; ++part) {
+    __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, t.mask[part][0]),
+                                          _mm_shuffle_epi8(b, t.mask[part][1])),
+                             _mm_shuffle_epi8(c, t.mask[part][2]));
+    store(out + 16 * part, v);
+  }
+}
+
+__attribute__((target("ssse3"))) void simd_scale3x_8(uint8_t *dst, unsigned dst_pitch,
+                                                     const uint8_t *src, unsigned src_pitch,
+                                                     unsigned width, unsigned height) {
+  static const Interleave3 t = make_interleave3();
+  static PaddedRows r;
+  start_rows(&r, src, src_pitch, width, height);
+  for (unsigned y = 0; y < height; ++y) {
+    if (y) next_row(&r, src, src_pitch, width, height, y);
+    uint8_t *o0 = dst + (size_t)3 * y * dst_pitch;
+    uint8_t *o1 = o0 + dst_pitch;
+    uint8_t *o2 = o1 + dst_pitch;
+    for (unsigned x0 = 0; x0 < width; x0 += 16) {
+      unsigned x = x0 + 16 <= width ? x0 : width - 16;
+      NEIGHBOURS(x);
+      __m128i db = _mm_and_si128(cond, eq(D, B)), bf = _mm_and_si128(cond, eq(B, F));
+      __m128i dh = _mm_and_si128(cond, eq(D, H)), hf = _mm_and_si128(cond, eq(H, F));
+      __m128i ea = eq(E, A), ec = eq(E, C), eg = eq(E, G), ei = eq(E, I);
+      store3(o0 + 3 * x, sel(db, D, E),
+             sel(_mm_or_si128(_mm_andnot_si128(ec, db), _mm_andnot_si128(ea, bf)), B, E),
+             sel(bf, F, E), t);
+      store3(o1 + 3 * x,
+             sel(_mm_or_si128(_mm_andnot_si128(eg, db), _mm_andnot_si128(ea, dh)), D, E), E,
+             sel(_mm_or_si128(_mm_andnot_si128(ei, bf), _mm_andnot_si128(ec, hf)), F, E), t);
+      store3(o2 + 3 * x, sel(dh, D, E),
+             sel(_mm_or_si128(_mm_andnot_si128(ei, dh), _mm_andnot_si128(eg, hf)), H, E),
+             sel(hf, F, E), t);
+    }
+  }
+}
+
+bool have_ssse3() {
+  static const bool yes = __builtin_cpu_supports("ssse3");
+  return yes;
+}
+
+#undef NEIGHBOURS
+#endif  // RUNNEL_SIMD_SCALERS
+
+// The fast path for 1-byte pixels when it applies; false leaves the work to the
+// row-by-row templates.
+bool simd_member(unsigned scale, uint8_t *dst, unsigned dst_pitch, const uint8_t *src,
+                 unsigned src_pitch, unsigned width, unsigned height) {
+#if RUNNEL_SIMD_SCALERS
+  if (width < 16 || width > SIMD_MAX_WIDTH) return false;
+  switch (scale) {
+    case 2: case 202: simd_scale2x_8(dst, dst_pitch, src, src_pitch, width, height, 2); return true;
+    case 203: simd_scale2x_8(dst, dst_pitch, src, src_pitch, width, height, 3); return true;
+    case 204: simd_scale2x_8(dst, dst_pitch, src, src_pitch, width, height, 4); return true;
+    case 3: case 303:
+      if (!have_ssse3()) return false;
+      simd_scale3x_8(dst, dst_pitch, src, src_pitch, width, height);
+      return true;
+  }
+#else
+  (void)scale, (void)dst, (void)dst_pitch, (void)src, (void)src_pitch, (void)width, (void)height;
+#endif
+  return false;
+}
+
 }  // namespace
 
 void scale_picture(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
@@ -261,7 +455,10 @@ void scale_picture(unsigned scale, void *dst, unsigned dst_pitch, const void *sr
   uint8_t *d = static_cast<uint8_t *>(dst);
   const uint8_t *s = static_cast<const uint8_t *>(src);
   switch (pixel_bytes) {
-    case 1: fast_member<uint8_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
+    case 1:
+      if (!simd_member(scale, d, dst_pitch, s, src_pitch, width, height))
+        fast_member<uint8_t>(scale, d, dst_pitch, s, src_pitch, width, height);
+      break;
     case 2: fast_member<uint16_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
     case 4: fast_member<uint32_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
   }

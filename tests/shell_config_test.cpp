@@ -1,0 +1,107 @@
+#include "shell/config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "shell/paths.h"
+#include "test_util.h"
+
+namespace {
+
+IniTable table;
+
+TEST(Profile, ReadsLikeTheProfileFunctions) {
+  ini_clear(&table);
+  ini_load_string(&table,
+                  "[game]\n"
+                  "fullscreen=1\n"
+                  "VIDEO = 2\n"
+                  "Lang=\"en\"\n"
+                  "Neg=-12\n"
+                  "Trail=34abc\n"
+                  "Word=abc\n"
+                  "Big=99999999999\n"
+                  "Dup=first\n"
+                  "Dup=second\n"
+                  "  Indented=kept\n"
+                  "Semi=a;b\n"
+                  "[Text]\n"
+                  "HighScore=RECORDS\n",
+                  "test");
+  struct IntRow {
+    const char *section, *key;
+    int def, expected;
+  } ints[] = {
+      {"Game", "FullScreen", 0, 1}, {"GAME", "video", 0, 2}, {"Game", "Neg", 0, -12},
+      {"Game", "Trail", 0, 34},     {"Game", "Word", 5, 0},  {"Game", "Big", 5, 0},
+      {"Game", "Absent", 7, 7},     {"Nope", "Video", 3, 3},
+  };
+  for (const IntRow &r : ints)
+    EXPECT_EQ(profile_int(&table, r.section, r.key, r.def), r.expected) << r.key;
+
+  struct StrRow {
+    const char *section, *key, *def;
+    size_t size;
+    const char *expected;
+  } strs[] = {
+      {"Game", "Lang", "fr", 32, "en"},       // quotes removed
+      {"game", "LANG", "fr", 2, "e"},         // cut to size - 1
+      {"Game", "Missing", "fr", 32, "fr"},    // default
+      {"Game", "Missing", "abcdef", 4, "abc"},// default cut too
+      {"Game", "Dup", "", 32, "first"},       // first occurrence counts
+      {"Game", "Indented", "", 32, "kept"},   // no continuation lines
+      {"Game", "Semi", "", 32, "a;b"},        // no comments after a value
+      {"text", "highscore", "", 64, "RECORDS"},
+  };
+  for (const StrRow &r : strs) {
+    char out[64];
+    profile_string(&table, r.section, r.key, r.def, out, r.size);
+    EXPECT_STREQ(out, r.expected) << r.key << " size " << r.size;
+  }
+}
+
+TEST(Profile, ALongGamePathIsReadWhole) {
+  ini_clear(&table);
+  std::string path(1100, 'p');
+  ini_load_string(&table, ("[Path]\nGamePath=" + path + "\n").c_str(), "test");
+  apply_configuration(&table);
+  EXPECT_EQ(std::string(game_path), path.substr(0, 1023));
+}
+
+TEST(Configuration, DefaultsWithoutFilesAndPlayerFileOverridesKeyByKey) {
+  std::string root = make_temp_dir();
+  std::string cfg = make_temp_dir();
+  setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+  set_data_dir(root.c_str());
+  read_configuration();
+  EXPECT_EQ(full_screen, 0);
+  EXPECT_EQ(video_mode, 0);
+  EXPECT_STREQ(language, "fr");
+  EXPECT_STREQ(game_path, ".\\");
+  EXPECT_STREQ(menu_path, "Graphics\\Menu_fr\\");
+  EXPECT_STREQ(highscore_text, "HIGHSCORE");
+  EXPECT_STREQ(level_text, "LEVEL");
+
+  write_text(root + "/CONFIG.INI", "[Game]\nFullScreen=1\nVideo=2\nLang=en\n");
+  mkdir((cfg + "/runnel").c_str(), 0755);
+  write_text(cfg + "/runnel/config.ini", "[game]\nvideo=3\n");
+  mkdir((root + "/graphics").c_str(), 0755);
+  mkdir((root + "/graphics/menu_en").c_str(), 0755);
+  write_text(root + "/graphics/menu_en/TEXTE.ini", "[Text]\nLevel=NIVEAU\n");
+  read_configuration();
+  EXPECT_EQ(full_screen, 1);
+  EXPECT_EQ(video_mode, 3);
+  EXPECT_STREQ(language, "en");
+  EXPECT_STREQ(menu_path, "Graphics\\Menu_en\\");
+  EXPECT_STREQ(level_text, "NIVEAU");
+  EXPECT_STREQ(highscore_text, "HIGHSCORE");
+
+  unsetenv("XDG_CONFIG_HOME");
+  set_data_dir(nullptr);
+  remove_tree(root);
+  remove_tree(cfg);
+}
+
+}  // namespace

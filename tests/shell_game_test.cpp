@@ -1,0 +1,171 @@
+// Whole-program tests: the game binary run headless on a small data folder with a
+// replayed input file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+
+
+// A 320x200 intro picture: diagonal bands of colours 1..63, palette entry i = (4i, 255-i, i).
+Bytes intro_pcx() {
+  Bytes f(128, 0);
+  f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
+  f[8] = 0x3F, f[9] = 0x01, f[10] = 199, f[65] = 1, f[66] = 0x40, f[67] = 0x01;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      unsigned char v = (unsigned char)(1 + (x + 2 * y) / 8 % 63);
+      f.push_back(0xC1);
+      f.push_back(v);
+    }
+  f.push_back(12);
+  for (int i = 0; i < 256; ++i) {
+    f.push_back((unsigned char)(4 * i));
+    f.push_back((unsigned char)(255 - i));
+    f.push_back((unsigned char)i);
+  }
+  return f;
+}
+
+struct GameResult {
+  int status;
+  std::string out, err;
+};
+
+class GameRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = make_temp_dir();
+    data = root + "/data";
+    mkdir(data.c_str(), 0755);
+    mkdir((data + "/Graphics").c_str(), 0755);
+    mkdir((root + "/cwd").c_str(), 0755);
+    write_file(data + "/Graphics/intro.pcx", intro_pcx());
+  }
+  void TearDown() override { remove_tree(root); }
+
+  GameResult run(const std::string &args) {
+    std::string cmd = "cd '" + root + "/cwd' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+                      root + "/xdg' XDG_CONFIG_HOME='" + root + "/config' RUNNEL_DATA= '" RUNNEL_BINARY_DIR
+                      "/runnel' " + args + " > '" + root + "/out.txt' 2> '" + root + "/err.txt'";
+    int st = system(cmd.c_str());
+    GameResult r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    Bytes o = read_file(root + "/out.txt"), e = read_file(root + "/err.txt");
+    r.out.assign(o.begin(), o.end());
+    r.err.assign(e.begin(), e.end());
+    return r;
+  }
+  std::string root, data;
+};
+
+TEST_F(GameRun, IntroFadesInAndAReplayedScreenshotIsTheSameEveryTime) {
+  write_text(root + "/intro.txt",
+             "runnel-replay 1\nseed 7\n"
+             "frame 16 100 100\n"
+             "idle 40\n"
+             "frame 16 100 100\nkey-down f9\nkey-up f9\n"
+             "frame 16 100 100\nkey-down escape\n");
+  Bytes first_shot;
+  std::string first_hashes;
+  for (int pass = 0; pass < 2; ++pass) {
+    remove((root + "/cwd/shot0.bmp").c_str());
+    GameResult r = run("--data '" + data + "' --replay '" + root + "/intro.txt' --frame-hashes '" + root +
+                "/hashes.txt'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes shot = read_file(root + "/cwd/shot0.bmp");
+    ASSERT_EQ(shot.size(), 65078u) << r.err;
+    Bytes h = read_file(root + "/hashes.txt");
+    std::string hashes(h.begin(), h.end());
+    if (pass == 0) {
+      first_shot = shot;
+      first_hashes = hashes;
+      // The shot holds the intro picture with its full palette.
+      Bytes pcx = intro_pcx();
+      for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(shot[54 + 4 * i + 2], pcx[pcx.size() - 768 + 3 * i]);
+        ASSERT_EQ(shot[54 + 4 * i + 0], pcx[pcx.size() - 768 + 3 * i + 2]);
+      }
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+          ASSERT_EQ(shot[1078 + (199 - y) * 320 + x], 1 + (x + 2 * y) / 8 % 63);
+    } else {
+      EXPECT_EQ(shot, first_shot);
+      EXPECT_EQ(hashes, first_hashes);
+    }
+  }
+  // 43 frames, all in the intro state; the picture stays while the palette fades in, so
+  // the hash changes for the first 33 frames and then holds.
+  EXPECT_NE(first_hashes.find("frame 43 state 1 hash"), std::string::npos) << first_hashes;
+  EXPECT_EQ(first_hashes.find("frame 44"), std::string::npos);
+  EXPECT_EQ(first_hashes.substr(first_hashes.find("frame 34 ") + 18, 16),
+            first_hashes.substr(first_hashes.find("frame 40 ") + 18, 16));
+  EXPECT_NE(first_hashes.substr(first_hashes.find("frame 2 ") + 17, 16),
+            first_hashes.substr(first_hashes.find("frame 3 ") + 17, 16));
+}
+
+TEST_F(GameRun, EndsWithStatusZeroOnAQuitEvenWithoutData) {
+  write_text(root + "/quit.txt", "runnel-replay 1\nseed 1\nframe 16 0 0\nframe 16 0 0\nquit\nframe 16 0 0\n");
+  GameResult r = run("--data '" + data + "' --replay '" + root + "/quit.txt' --frame-hashes -");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("frame 2 state 1"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("frame 3"), std::string::npos) << r.out;  // the quit frame is the last
+
+  mkdir((root + "/empty").c_str(), 0755);
+  r = run("--data '" + root + "/empty' --replay '" + root + "/quit.txt' -windowed");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Runnel "), std::string::npos);
+}
+
+TEST_F(GameRun, FramesAreSavedOnRequest) {
+  write_text(root + "/r.txt", "runnel-replay 1\nseed 1\nframe 16 0 0\nidle 39\n");
+  mkdir((root + "/frames").c_str(), 0755);
+  GameResult r = run("--data '" + data + "' --replay '" + root + "/r.txt' --frames-out '" + root +
+              "/frames' --frames 1,35-36");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file_exists(root + "/frames/frame000001.bmp"));
+  EXPECT_TRUE(file_exists(root + "/frames/frame000035.bmp"));
+  EXPECT_TRUE(file_exists(root + "/frames/frame000036.bmp"));
+  EXPECT_FALSE(file_exists(root + "/frames/frame000002.bmp"));
+  EXPECT_EQ(read_file(root + "/frames/frame000035.bmp"), read_file(root + "/frames/frame000036.bmp"));
+  Bytes black = read_file(root + "/frames/frame000001.bmp");
+  ASSERT_EQ(black.size(), 65078u);
+  EXPECT_EQ(black[54 + 4 * 10 + 1], 0);  // first frame: palette faded to black
+  r = run("--data '" + data + "' --replay '" + root + "/r.txt' --frames-out '" + root + "/frames'");
+  EXPECT_TRUE(file_exists(root + "/frames/frame000040.bmp"));  // the last frame by default
+}
+
+TEST_F(GameRun, BadCommandLinesAndReplaysGiveClearMessages) {
+  write_text(root + "/bad.txt", "runnel-replay 1\nseed 1\nframe 16 0 0\nkey-down nokey\n");
+  struct Row {
+    std::string args;
+    int status;
+    std::string message;
+  } rows[] = {
+      {"--bogus", 2, "unknown option \"--bogus\""},
+      {"--data", 2, "needs a value"},
+      {"--replay '" + root + "/none.txt'", 2, "cannot open the replay"},
+      {"--replay '" + root + "/bad.txt'", 2, "bad.txt:4: expected \"key-down KEY\""},
+      {"--data '" + root + "/nowhere'", 2, "does not exist"},
+      {"--frames-out '" + root + "/nowhere'", 2, "is not a folder"},
+  };
+  for (const Row &r : rows) {
+    GameResult res = run("--data '" + data + "' " + r.args);
+    EXPECT_EQ(res.status, r.status) << r.args << "\n" << res.err;
+    EXPECT_NE(res.err.find(r.message), std::string::npos) << r.args << "\n" << res.err;
+  }
+  GameResult v = run("--version");
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out.substr(0, 7), "Runnel ");
+  GameResult h = run("--help");
+  EXPECT_EQ(h.status, 0);
+  EXPECT_NE(h.out.find("GamePath"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Real input through SDL's event queue: the game runs in a real window on a virtual X
+// display (Xvfb), xdotool types a key and clicks, and the recorded-input file shows that
+// they arrived. Replays bypass this path, so this is its only test.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace {
+
+TEST(RealInput, KeyAndClickArriveThroughSdl) {
+  if (system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Xvfb or xdotool not installed";
+  std::string root = make_temp_dir();
+  mkdir((root + "/data").c_str(), 0755);
+  mkdir((root + "/data/Graphics").c_str(), 0755);
+  // The script starts its own X display, the game on it, and sends the input once the
+  // window is there. It stops only the processes it started.
+  std::string script = R"(
+set -u
+root="$1"; game="$2"
+for n in $(seq 90 140); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break; done
+Xvfb :$n -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+export DISPLAY=:$n SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$root/xdg" XDG_CONFIG_HOME="$root/cfg"
+unset SDL_VIDEODRIVER
+"$game" --data "$root/data" --record "$root/rec.txt" -windowed > "$root/out.txt" 2>&1 &
+gpid=$!
+wid=$(timeout 20 xdotool search --sync --name Runnel | head -1)
+sleep 0.5
+xdotool mousemove --window "$wid" 100 50
+sleep 0.3
+xdotool key --window "$wid" q
+sleep 0.3
+xdotool click 1
+for i in $(seq 100); do kill -0 $gpid 2>/dev/null || break; sleep 0.1; done
+kill $gpid 2>/dev/null
+wait $gpid; status=$?
+kill $xpid; wait $xpid 2>/dev/null
+exit $status
+)";
+  write_text(root + "/run.sh", script);
+  int st = system(("bash '" + root + "/run.sh' '" + root + "' '" RUNNEL_BINARY_DIR "/runnel'").c_str());
+  Bytes rec_bytes = read_file(root + "/rec.txt");
+  std::string rec(rec_bytes.begin(), rec_bytes.end());
+  Bytes out_bytes = read_file(root + "/out.txt");
+  std::string out(out_bytes.begin(), out_bytes.end());
+  // The click on the intro picture ends this early program: status 0.
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+  EXPECT_EQ(rec.substr(0, 16), "runnel-replay 1\n") << rec;
+  EXPECT_NE(rec.find("key-down 113 113\n"), std::string::npos) << rec;  // q with its character
+  EXPECT_NE(rec.find("key-up 113\n"), std::string::npos) << rec;
+  EXPECT_NE(rec.find("button-down 1\n"), std::string::npos) << rec;
+  EXPECT_NE(rec.find("button-up 1\n"), std::string::npos) << rec;
+  EXPECT_NE(rec.find(" 100 50\nbutton-down 1"), std::string::npos) << rec;  // pointer on the picture
+  remove_tree(root);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "shell/paths.h"
+#include "test_util.h"
+
+namespace {
+
+TEST(MakeDirectories, CreatesEachFolderFollowedByASeparator) {
+  struct Row {
+    const char *path;
+    int result;
+    std::vector<std::string> created;  // relative to the user folder
+    std::vector<std::string> absent;
+  } rows[] = {
+      {".\\saves\\scores\\", 1, {"saves", "saves/scores"}, {}},
+      {"saves", 0, {}, {"saves"}},
+      {".\\", 1, {}, {}},
+      {"D:\\Games\\Data\\", 1, {"Games", "Games/Data"}, {"D:"}},
+      {"./a/b/last", 1, {"a", "a/b"}, {"a/b/last"}},
+      {"first/second/", 1, {}, {"first", "second"}},
+  };
+  for (const Row &r : rows) {
+    std::string home = make_temp_dir();
+    set_user_dir(home.c_str());
+    EXPECT_EQ(make_directories(r.path), r.result) << r.path;
+    for (const std::string &d : r.created) {
+      struct stat st;
+      EXPECT_TRUE(stat((home + "/" + d).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+          << r.path << " should create " << d;
+    }
+    for (const std::string &d : r.absent) EXPECT_FALSE(file_exists(home + "/" + d)) << r.path;
+    set_user_dir(nullptr);
+    remove_tree(home);
+  }
+  EXPECT_EQ(make_directories(nullptr), 0);
+}
+
+TEST(ReleaseAllBuffers, ReleasesOnceAndMarksReleased) {
+  level_palette = static_cast<uint8_t *>(malloc(768));
+  qmx_palette = nullptr;
+  temp_mem1 = static_cast<uint8_t *>(malloc(TEMP_MEM_SIZE));
+  temp_mem2 = static_cast<uint8_t *>(malloc(TEMP_MEM_SIZE));
+  release_all_buffers();
+  EXPECT_EQ(level_palette, nullptr);
+  EXPECT_EQ(temp_mem1, nullptr);
+  EXPECT_EQ(temp_mem2, nullptr);
+  release_all_buffers();  // nothing is released twice (ASan would catch it)
+}
+
+TEST(CommandLine, OptionsAndTheirErrors) {
+  struct Row {
+    std::vector<const char *> args;
+    ParseResult result;
+    bool windowed;
+  } rows[] = {
+      {{"runnel"}, PARSE_RUN, false},
+      {{"runnel", "-windowed"}, PARSE_RUN, true},
+      {{"runnel", "-WINDOWED"}, PARSE_RUN, true},
+      {{"runnel", "-WinDowed", "--data", "/tmp"}, PARSE_RUN, true},
+      {{"runnel", "--data"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "--bogus"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "windowed"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "--seed", "-1"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "--seed", "4294967296"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "--seed", "12x"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "--seed", "4294967295"}, PARSE_RUN, false},
+      {{"runnel", "--replay", "a", "--record", "b"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "--frames", "1"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "--version"}, PARSE_EXIT_OK, false},
+      {{"runnel", "--help"}, PARSE_EXIT_OK, false},
+  };
+  for (Row &r : rows) {
+    GameOptions o;
+    std::vector<char *> argv;
+    for (const char *a : r.args) argv.push_back(const_cast<char *>(a));
+    argv.push_back(nullptr);
+    EXPECT_EQ(parse_options((int)r.args.size(), argv.data(), &o), r.result) << r.args.back();
+    if (r.result == PARSE_RUN) {
+      EXPECT_EQ(o.windowed, r.windowed) << r.args.back();
+    }
+  }
+}
+
+}  // namespace
