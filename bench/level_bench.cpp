@@ -1,0 +1,145 @@
+// Speed of the per-frame level work: the water step, the composed view against a plain
+// copy of the frame, drawing and erasing the drops, and setting up a large level.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "level/level_setup.h"
+#include "level/view.h"
+#include "level/water.h"
+#include "shell/config.h"
+#include "shell/paths.h"
+#include "shell/startup.h"
+
+namespace {
+
+// A 1024 x 1024 level (512 x 1024 cells): open ground with scattered rocks and a solid
+// floor, 100 sources along the top, 5000 drops all released.
+void water_level() {
+  allocate_level_buffers(1024, 1024, 640, 640);
+  std::mt19937 rng(1);
+  for (int y = 0; y < 1024; y++)
+    for (int x = 0; x < 512; x++)
+      schoc_base[y * schoc_stride + x] = (y > 1000 || rng() % 10 == 0) ? CELL_SOLID : CELL_EMPTY;
+  level_data = LevelData{};
+  level_data.source_count = 100;
+  for (int i = 0; i < 100; i++) {
+    level_data.sources[i] = {int32_t(5 + i * 5), 4, -1};
+    schoc_base[4 * schoc_stride + 5 + i * 5] = CELL_EMPTY;
+  }
+  start_level();
+}
+
+void BM_WaterStep(benchmark::State &state) {
+  water_level();
+  int side = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(water_step(drops, active_drops, side));
+    side ^= 1;
+  }
+  state.SetItemsProcessed(state.iterations() * active_drops);
+  state.counters["drops"] = active_drops;
+  release_level();
+}
+BENCHMARK(BM_WaterStep)->Iterations(3000);
+
+void random_pictures() {
+  allocate_level_buffers(1024, 1024, 640, 640);
+  std::mt19937 rng(2);
+  for (size_t i = 0; i < size_t(under_stride) * (640 + 32); i++) under_work[i] = under[i] = uint8_t(rng());
+  for (size_t i = 0; i < size_t(decor_stride) * (1024 + 65); i++) sdecor[i] = rng() % 3 ? 0 : uint8_t(rng());
+  build_mask(sdecor_mask, sdecor, size_t(decor_stride) * (1024 + 65));
+}
+
+void BM_ComposeView(benchmark::State &state) {
+  random_pictures();
+  std::vector<uint8_t> frame(64000);
+  for (auto _ : state) {
+    compose_view(300, 400, frame.data(), 320);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 64000);
+  release_level();
+}
+BENCHMARK(BM_ComposeView);
+
+void BM_Memcpy64000(benchmark::State &state) {
+  std::vector<uint8_t> src(64000, 1), dst(64000);
+  for (auto _ : state) {
+    memcpy(dst.data(), src.data(), 64000);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 64000);
+}
+BENCHMARK(BM_Memcpy64000);
+
+void BM_DrawEraseWater(benchmark::State &state) {
+  random_pictures();
+  std::vector<Drop> table(5000);
+  std::mt19937 rng(3);
+  for (Drop &d : table) d = {int32_t(150 + rng() % 128), int32_t(400 + rng() % 200)};
+  for (auto _ : state) {
+    draw_water(table.data(), 5000, 300, 400);
+    erase_water(5000);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 5000);
+  release_level();
+}
+BENCHMARK(BM_DrawEraseWater);
+
+// PCX of a w x h picture, every pixel a run of one (the slowest form to decode).
+std::vector<uint8_t> pcx(int w, int h, unsigned seed) {
+  std::vector<uint8_t> f(128, 0);
+  f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
+  f[8] = uint8_t(w - 1), f[9] = uint8_t((w - 1) >> 8), f[10] = uint8_t(h - 1), f[11] = uint8_t((h - 1) >> 8);
+  std::mt19937 rng(seed);
+  for (int i = 0; i < w * h; i++) {
+    f.push_back(0xC1);
+    f.push_back(rng() % 4 ? uint8_t(rng()) : 0);
+  }
+  f.push_back(12);
+  for (int i = 0; i < 768; i++) f.push_back(uint8_t(i));
+  return f;
+}
+
+void put(const std::filesystem::path &p, const std::vector<uint8_t> &bytes) {
+  FILE *f = fopen(p.string().c_str(), "wb");
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+void BM_SetupLevel(benchmark::State &state) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / "runnel_level_bench";
+  fs::create_directories(root / "Graphics" / "Menu_fr");
+  put(root / "Graphics" / "decor.pcx", pcx(1024, 1024, 1));
+  put(root / "Graphics" / "back.pcx", pcx(640, 640, 2));
+  put(root / "Graphics" / "sprites.pcx", pcx(320, 512, 3));
+  put(root / "Graphics" / "qmxspr.pcx", pcx(640, 512, 4));
+  put(root / "Graphics" / "Menu_fr" / "tblbord.pcx", pcx(320, 232, 5));
+  std::vector<uint8_t> level(LEVEL_FILE_SIZE, 0);
+  memcpy(&level[16], "back.pcx", 8);
+  memcpy(&level[32], "decor.pcx", 9);
+  memcpy(&level[48], "sprites.pcx", 11);
+  level[65 + 1232] = 100;  // 100 sources at (0, 0)
+  put(root / "Graphics" / "Nivo1.qmx", level);
+  set_data_dir(root.string().c_str());
+  snprintf(menu_path, sizeof menu_path, "Graphics\\Menu_fr\\");
+  if (!level_palette) level_palette = static_cast<uint8_t *>(calloc(768, 1));
+  if (!qmx_palette) qmx_palette = static_cast<uint8_t *>(calloc(768, 1));
+  for (auto _ : state) {
+    if (setup_level("Graphics\\Nivo1.qmx") != SETUP_OK) state.SkipWithError("set-up failed");
+    release_level();
+  }
+  fs::remove_all(root);
+}
+BENCHMARK(BM_SetupLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
