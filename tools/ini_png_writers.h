@@ -1,0 +1,21 @@
+// Small text and picture writers of the data generator: INI files for the
+// configuration and texts, and PNG copies of the pictures for reviewing.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "picture.h"
+
+struct IniEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+// Entries are grouped under their section headers in the order given; lines
+// end with CR LF like the Windows profile files the game reads.
+std::string encode_ini(const std::vector<IniEntry> &entries);
+bool write_ini(const char *path, const std::vector<IniEntry> &entries);
+
+// An RGB PNG of a palette picture (stored, uncompressed deflate blocks).
+std::vector<uint8_t> encode_png(const Picture &p, int zoom);
+bool write_png(const char *path, const Picture &p, int zoom);
