@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "art.h"
+#include "sheet_template.h"
 
 namespace {
 
@@ -83,18 +84,20 @@ void pointer_arrow(Picture &p, int ox, int oy, int ink, int light, int mid, int 
 }
 
 // ---- menu ----
-// Palette: 1..24 backdrop, 25..40 plates, 41..56 item text glow, 57..72
-// title, 73..80 bubbles, 81..88 gold accents, 89 ink, 90 white, 91..93 pointer.
+// Palette: 1..24 backdrop, 25..40 plates, 41..64 item text from unlit to
+// glowing, 65..80 title, 81..88 bubbles, 89..96 gold accents, 97 ink,
+// 98 white, 99..100 pointer.
 void menu_palette(Picture &p) {
   set_ramp3(p, 1, 24, {2, 6, 24}, {10, 50, 96}, {40, 130, 170});
   set_ramp(p, 25, 16, {12, 22, 46}, {70, 128, 196});
-  set_ramp3(p, 41, 16, {96, 118, 150}, {190, 214, 236}, {255, 250, 200});
-  set_ramp3(p, 57, 16, {255, 255, 255}, {110, 200, 255}, {20, 70, 170});
-  set_ramp(p, 73, 8, {40, 110, 160}, {210, 245, 255});
-  set_ramp(p, 81, 8, {60, 50, 30}, {255, 220, 90});
-  pal_ink_white(p, 89, 90);
-  set_color(p, 91, {200, 236, 255});
-  set_color(p, 92, {90, 170, 240});
+  set_ramp3(p, 41, 12, {215, 225, 240}, {130, 146, 176}, {56, 66, 98});
+  set_ramp3(p, 41 + 12, 12, {255, 255, 235}, {255, 226, 120}, {230, 150, 40});
+  set_ramp3(p, 65, 16, {255, 255, 255}, {110, 200, 255}, {20, 70, 170});
+  set_ramp(p, 81, 8, {40, 110, 160}, {210, 245, 255});
+  set_ramp(p, 89, 8, {60, 50, 30}, {255, 220, 90});
+  pal_ink_white(p, 97, 98);
+  set_color(p, 99, {200, 236, 255});
+  set_color(p, 100, {90, 170, 240});
 }
 
 void menu_item_band(Picture &p, int y0, const std::string &label, int glow) {
@@ -110,61 +113,66 @@ void menu_item_band(Picture &p, int y0, const std::string &label, int glow) {
       float t = 0.1f + lit * 0.45f + 0.25f * (1.f - static_cast<float>(j) / h);
       put(p, x0 + i, top + j, dither_index(25, 16, t, x0 + i, top + j));
     }
-  outline_rect(p, x0 - 1, top - 1, w + 2, h + 2, glow > 0 ? 81 + glow : 89);
+  outline_rect(p, x0 - 1, top - 1, w + 2, h + 2, glow > 0 ? 89 + glow : 97);
   // text with a glow halo as the item lights
   TextStyle s;
   s.scale = 3;
-  s.body_first = 41 + glow;
-  s.body_count = 8;
-  s.outline = 89;
-  s.shadow = 89;
+  // unlit items in cool greys (41..52), lit ones turn to warm gold (53..64)
+  s.body_first = glow < 4 ? 41 + (3 - glow) * 2 : 53 + (7 - glow);
+  s.body_count = glow < 4 ? 6 : 8;
+  s.outline = 97;
+  s.shadow = 97;
   s.shadow_dx = 2;
   s.shadow_dy = 2;
   int tw = text_width(label, 3);
   int tx = 160 - tw / 2, ty = top + 5;
   if (glow >= 2) {
-    Mask m = dilate(text_mask(label, 3), 1 + glow / 3);
+    Mask t = text_mask(label, 3);
+    Mask m = make_mask(t.w + 6, t.h + 6);
+    for (int j = 0; j < t.h; ++j)
+      for (int i = 0; i < t.w; ++i) m.on[static_cast<size_t>(j + 3) * m.w + i + 3] = t.on[static_cast<size_t>(j) * t.w + i];
+    m = dilate(m, 1 + glow / 3);
     for (int j = 0; j < m.h; ++j)
       for (int i = 0; i < m.w; ++i)
         if (mask_at(m, i, j) && ((i + j) % 2 == 0 || glow >= 6))
-          put(p, tx + i - 0, ty + j, 73 + glow / 2);
+          put(p, tx + i - 3, ty + j - 3, 81 + glow / 2);
   }
   draw_text(p, tx, ty, label, s);
   // little water drops either side of a lit item
   if (glow >= 4) {
     for (int side = -1; side <= 1; side += 2) {
       int cx = 160 + side * (tw / 2 + 18);
-      fill_circle(p, cx + 0.5f, top + 16.f, 4.f + (glow - 4) * 0.5f, 89);
-      fill_circle(p, cx + 0.5f, top + 16.f, 3.f + (glow - 4) * 0.5f, 60);
-      put(p, cx - 1, top + 14, 90);
+      fill_circle(p, cx + 0.5f, top + 16.f, 4.f + (glow - 4) * 0.5f, 97);
+      fill_circle(p, cx + 0.5f, top + 16.f, 3.f + (glow - 4) * 0.5f, 68);
+      put(p, cx - 1, top + 14, 98);
     }
   }
 }
 
 void menu_common(Picture &p, const Lang &lang) {
   water_backdrop(p, 1, 24, 1.f);
-  bubbles(p, 7, 40, 75, 79, 0, 200);
+  bubbles(p, 7, 40, 83, 87, 0, 200);
   // title strip
   gradient_rect(p, 0, 0, 320, 20, 25, 16, 0.05f, 0.3f);
   for (int x = 0; x < 320; ++x) {
     int wy = 19 + static_cast<int>(std::lround(std::sin(x * 0.12f)));
-    put(p, x, wy, 74);
-    put(p, x, wy - 1, 76);
+    put(p, x, wy, 82);
+    put(p, x, wy - 1, 84);
   }
   TextStyle t;
   t.scale = 2;
-  t.body_first = 57;
+  t.body_first = 65;
   t.body_count = 10;
-  t.outline = 89;
-  t.shadow = 89;
+  t.outline = 97;
+  t.shadow = 97;
   draw_text_centered(p, 160, 2, "RUNNEL", t);
   // bottom strip
   gradient_rect(p, 0, 180, 320, 20, 25, 16, 0.3f, 0.05f);
-  for (int x = 0; x < 320; ++x) put(p, x, 180, 74);
+  for (int x = 0; x < 320; ++x) put(p, x, 180, 82);
   TextStyle b;
-  b.body_first = 44;
+  b.body_first = 81 + 4;
   b.body_count = 4;
-  b.shadow = 89;
+  b.shadow = 97;
   draw_text_centered(p, 160, 187, lang.menu_hint, b);
 }
 
@@ -294,6 +302,9 @@ Picture make_intro_picture() {
       float d = std::hypot(x - 160.f, (y - 112.f) * 1.2f);
       if (d < 22) put(p, x, y, dither_index(123, 8, 1.f - d / 30.f, x, y));
     }
+  // the valley floor behind the falls
+  for (int y = horizon; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) put(p, x, y, dither_index(33, 16, 0.35f - (y - horizon) / 300.f, x, y));
   // far hills and near cliffs
   for (int x = 0; x < 320; ++x) {
     float hill = 100 + 10 * std::sin(x * 0.02f) + 8 * fbm(x * 0.03f, 1.f) * 2;
@@ -359,7 +370,7 @@ Picture make_menu_picture(const Lang &lang, int glow) {
 Picture make_menu_pointer_picture(const Lang &lang) {
   Picture p = make_menu_picture(lang, 0);
   fill_rect(p, 0, 0, 32, 32, 0);
-  pointer_arrow(p, 0, 0, 89, 90, 91, 92);
+  pointer_arrow(p, 0, 0, 97, 98, 99, 100);
   return p;
 }
 
@@ -404,48 +415,96 @@ Picture make_page_background() {
   return p;
 }
 
+// The pictures a line of the about text may start with, as "[name]".
+struct AboutIcon {
+  const char *name;
+  bool global;  // global sheet, else the level sheet template
+  int col, row;
+};
+const AboutIcon kAboutIcons[] = {
+    {"bar", true, 19, 0},     {"bomb", true, 17, 4},   {"brick", false, 9, 0},
+    {"bonus", true, 4, 2},    {"gate", false, 3, 0},   {"plug", false, 1, 0},
+    {"lift", false, 0, 0},    {"arrow", true, 13, 0},  {"blast", true, 18, 9},
+};
+
 Picture make_about_page(const Lang &lang, const std::string &text) {
   // 64..95 headings, 96..111 body text, 112 ink, 113 white, 114..121 bullets,
   // 224..255 the panel colours (for the pictures of tools and markers).
-  const int width = 288;
-  std::vector<std::string> src_lines;
-  {
-    std::istringstream in(text);
-    std::string l;
-    while (std::getline(in, l)) src_lines.push_back(l);
-  }
-  // Lay out first to know the height.
-  struct Item { int kind; std::string s; };  // 0 text line, 1 heading, 2 space, 3 title
+  (void)lang;
+  Picture global = make_global_sheet();
+  Picture level = make_level_sheet_template();
+  struct Item {
+    int kind;  // 0 text line, 1 heading, 2 space, 3 title, 4 icon
+    std::string s;
+    int x;
+    const AboutIcon *icon;
+  };
   std::vector<Item> items;
   std::string para;
+  int para_x = 16;
   auto flush = [&]() {
     if (para.empty()) return;
-    for (const std::string &w : wrap(para, width)) items.push_back({0, w});
+    for (const std::string &w : wrap(para, 304 - para_x)) items.push_back({0, w, para_x, nullptr});
     para.clear();
+    para_x = 16;
   };
-  for (const std::string &l : src_lines) {
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
     if (l.rfind("# ", 0) == 0) {
       flush();
-      items.push_back({2, ""});
-      items.push_back({1, l.substr(2)});
+      items.push_back({2, "", 0, nullptr});
+      items.push_back({1, l.substr(2), 16, nullptr});
     } else if (l.rfind("= ", 0) == 0) {
       flush();
-      items.push_back({3, l.substr(2)});
+      items.push_back({3, l.substr(2), 0, nullptr});
     } else if (l.rfind("- ", 0) == 0) {
       flush();
-      para = "\x01" + l.substr(2);
+      std::string body = l.substr(2);
+      const AboutIcon *icon = nullptr;
+      if (!body.empty() && body[0] == '[') {
+        size_t close = body.find(']');
+        std::string name = body.substr(1, close == std::string::npos ? 0 : close - 1);
+        for (const AboutIcon &ic : kAboutIcons)
+          if (name == ic.name) icon = &ic;
+        body = close == std::string::npos ? body : body.substr(close + 1);
+        while (!body.empty() && body[0] == ' ') body.erase(0, 1);
+      }
+      if (icon) {
+        items.push_back({4, "", 16, icon});
+        para_x = 56;
+      } else {
+        items.push_back({5, "", 16, nullptr});  // bullet dot
+        para_x = 28;
+      }
+      para = body;
       flush();
+      items.push_back({6, "", 0, nullptr});  // end of a bulleted block
     } else if (l.empty()) {
       flush();
-      items.push_back({2, ""});
+      items.push_back({2, "", 0, nullptr});
     } else {
       para += (para.empty() ? "" : " ") + l;
     }
   }
   flush();
-  int h = 24;
-  for (const Item &it : items) h += it.kind == 0 ? 11 : (it.kind == 1 ? 22 : (it.kind == 3 ? 40 : 6));
-  h += 40;
+  // Lay out: icons reserve 36 rows for their block.
+  struct Placed { const Item *it; int y; };
+  std::vector<Placed> placed;
+  int y = 20, block_end = 0;
+  for (const Item &it : items) {
+    switch (it.kind) {
+      case 3: placed.push_back({&it, y}); y += 44; break;
+      case 1: placed.push_back({&it, y}); y += 28; break;
+      case 2: y += 6; break;
+      case 4: placed.push_back({&it, y}); block_end = y + 38; break;
+      case 5: placed.push_back({&it, y}); block_end = y; break;
+      case 6: if (y < block_end) y = block_end; y += 3; break;
+      default: placed.push_back({&it, y}); y += 11; break;
+    }
+  }
+  int h = y + 40;
   if (h < 210) h = 210;
   Picture p = make_picture(320, h, 0);
   set_panel_palette(p);
@@ -454,9 +513,9 @@ Picture make_about_page(const Lang &lang, const std::string &text) {
   set_color(p, 112, {4, 8, 24});
   set_color(p, 113, {255, 255, 255});
   set_ramp(p, 114, 8, {60, 160, 255}, {200, 240, 255});
-  (void)lang;
-  int y = 20;
-  for (const Item &it : items) {
+  for (const Placed &pl : placed) {
+    const Item &it = *pl.it;
+    int ty = pl.y;
     if (it.kind == 3) {
       TextStyle s;
       s.scale = 4;
@@ -465,34 +524,27 @@ Picture make_about_page(const Lang &lang, const std::string &text) {
       s.outline = 112;
       s.outline_width = 2;
       s.highlight = 113;
-      draw_text_centered(p, 160, y, it.s, s);
-      y += 40;
+      draw_text_centered(p, 160, ty, it.s, s);
     } else if (it.kind == 1) {
       TextStyle s;
       s.scale = 2;
       s.body_first = 64;
       s.body_count = 32;
       s.outline = 112;
-      draw_text(p, 16, y + 2, it.s, s);
-      for (int x = 16; x < 304; ++x) put(p, x, y + 19, (x / 2) % 2 ? 114 : 118);
-      y += 22;
-    } else if (it.kind == 2) {
-      y += 6;
+      draw_text(p, 16, ty + 2, it.s, s);
+      for (int x = 16; x < 304; ++x) put(p, x, ty + 20, (x / 2) % 2 ? 114 : 118);
+    } else if (it.kind == 4) {
+      const Picture &sheet = it.icon->global ? global : level;
+      blit(p, 14, ty - 4, sheet, it.icon->col * 32, it.icon->row * 32, 32, 32, true);
+    } else if (it.kind == 5) {
+      fill_circle(p, 18.5f, ty + 3.5f, 2.5f, 112);
+      fill_circle(p, 18.5f, ty + 3.5f, 1.6f, 118);
     } else {
       TextStyle s;
       s.body_first = 96;
       s.body_count = 16;
       s.outline = 112;
-      std::string line = it.s;
-      int x = 16;
-      if (!line.empty() && line[0] == '\x01') {
-        line = line.substr(1);
-        fill_circle(p, x + 2.5f, y + 3.5f, 2.5f, 112);
-        fill_circle(p, x + 2.5f, y + 3.5f, 1.6f, 118);
-        x += 10;
-      }
-      draw_text(p, x, y, line, s);
-      y += 11;
+      draw_text(p, it.x, ty, it.s, s);
     }
   }
   return p;

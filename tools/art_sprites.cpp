@@ -124,7 +124,7 @@ void draw_explosion_cell(Picture &p, int ox, int oy, int t) {
         else c = kRed0 + 1;
       } else {
         // smoke thins out: dithered away as it ages
-        float keep = (1.f - age) * 2.2f - d * 0.4f;
+        float keep = (1.12f - age) * 2.2f - d * 0.4f;
         if (keep * 16.f < bayer(x, y) + 0.5f) continue;
         c = d < 0.4f && age < 0.75f ? kRed0 + 1 : (d < 0.7f ? kSteel0 + 3 : kSteel0 + 2);
       }

@@ -171,7 +171,7 @@ void set(ModPattern &p, int row, int ch, int sample, int note, int effect = 0, i
   c.param = param;
 }
 
-void drum_bar(ModPattern &p, int bar, int style, bool fill) {
+void drum_bar(ModPattern &p, int style, int bar, bool fill) {
   int r0 = bar * 16;
   auto hit = [&](int step, int slot, int vol) {
     set(p, r0 + step, 0, slot, 12, vol >= 0 ? 0xC : 0, vol >= 0 ? vol : 0);
@@ -395,6 +395,7 @@ Module compose_jingle(const char *title, bool won) {
     set(p, 24, 0, kSnare, 12);
     set(p, 27, 0, kKick, 12);
     set(p, 48, 2, 0, -1, 0xC, 0);
+    set(p, 48, 1, 0, -1, 0xC, 0);
   } else {
     const int mel[] = {4, 3, 2, 1, 0};
     for (int i = 0; i < 5; ++i) set(p, i * 4, 3, kFlute, note_of(s, mel[i], 1), i == 4 ? 0 : 0xC, 40);
@@ -407,6 +408,9 @@ Module compose_jingle(const char *title, bool won) {
     set(p, 16, 2, kChord, note_of(s, 4, 1), 0, 0x47);
     for (int r = 17; r < 40; ++r) set(p, r, 2, 0, -1, 0, 0x47);
     set(p, 40, 2, 0, -1, 0xC, 0);
+    set(p, 40, 1, 0, -1, 0xA, 0x04);
+    set(p, 48, 1, 0, -1, 0xC, 0);
+    set(p, 48, 3, 0, -1, 0xC, 0);
     set(p, 16, 0, kKick, 12, 0xF, s.speed);
   }
   ModPattern quiet = blank_pattern();
