@@ -23,16 +23,16 @@
 
 namespace {
 
-uint8_t bench_palette[768], bench_qmx[768], bench_temp1[TEMP_MEM_SIZE], bench_temp2[TEMP_MEM_SIZE];
 Drop *bench_drops = nullptr;
 
 // A 640 x 400 level: open space with a floor and walls, 100 sources' worth of drops
 // spread over the open area, and doors, lifts, bonuses and the pointer in view.
 bool build_level() {
-  if (!level_palette) level_palette = bench_palette;
-  if (!qmx_palette) qmx_palette = bench_qmx;
-  if (!temp_mem1) temp_mem1 = bench_temp1;
-  if (!temp_mem2) temp_mem2 = bench_temp2;
+  if (!level_palette) level_palette = static_cast<uint8_t *>(std::calloc(768, 1));
+  if (!qmx_palette) qmx_palette = static_cast<uint8_t *>(std::calloc(768, 1));
+  if (!temp_mem1) temp_mem1 = static_cast<uint8_t *>(std::calloc(TEMP_MEM_SIZE, 1));
+  if (!temp_mem2) temp_mem2 = static_cast<uint8_t *>(std::calloc(TEMP_MEM_SIZE, 1));
+  if (!level_palette || !qmx_palette || !temp_mem1 || !temp_mem2) return false;
   const int w = 640, h = 400;
   if (!allocate_level_buffers(w, h, 512, 300)) return false;
   for (int y = 0; y < h; ++y) {

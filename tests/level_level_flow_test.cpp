@@ -23,8 +23,14 @@ using namespace play_fixture;
 
 namespace {
 
-uint8_t test_level_palette[768], test_qmx_palette[768];
-uint8_t test_temp1[TEMP_MEM_SIZE], test_temp2[TEMP_MEM_SIZE];
+// The shell's buffers are heap blocks (a failure report frees them), so tests allocate
+// them the same way.
+void ensure_shell_buffers() {
+  if (!level_palette) level_palette = static_cast<uint8_t *>(std::calloc(768, 1));
+  if (!qmx_palette) qmx_palette = static_cast<uint8_t *>(std::calloc(768, 1));
+  if (!temp_mem1) temp_mem1 = static_cast<uint8_t *>(std::calloc(TEMP_MEM_SIZE, 1));
+  if (!temp_mem2) temp_mem2 = static_cast<uint8_t *>(std::calloc(TEMP_MEM_SIZE, 1));
+}
 
 struct FlowTest : ::testing::Test {
   std::string dir;
@@ -35,10 +41,7 @@ struct FlowTest : ::testing::Test {
     set_data_dir(dir.c_str());
     make_dir(dir + "/user");
     set_user_dir((dir + "/user").c_str());
-    if (!level_palette) level_palette = test_level_palette;
-    if (!qmx_palette) qmx_palette = test_qmx_palette;
-    if (!temp_mem1) temp_mem1 = test_temp1;
-    if (!temp_mem2) temp_mem2 = test_temp2;
+    ensure_shell_buffers();
     set_default_records();
     seed_gameplay_random(1234);
     reset_attempt_outcome();
