@@ -50,8 +50,9 @@ bool build_level() {
   build_mask(global_sprite + GLOBAL_MASK_OFFSET, global_sprite, GLOBAL_SPRITE_BYTES / 2);
   build_collision(level_spchoc, level_sprite + LEVEL_MASK_OFFSET, LEVEL_SPCHOC_BYTES, 0x40, 0);
 
-  std::free(bench_drops);
+  // The drop table belongs to the level from here: release_level frees it.
   bench_drops = static_cast<Drop *>(std::malloc(sizeof(Drop) * MAX_DROPS));
+  if (!bench_drops) return false;
   seed_gameplay_random(7);
   for (int i = 0; i < MAX_DROPS; ++i) {
     bench_drops[i] = {4 + gameplay_random() % (w / 2 - 8), 20 + gameplay_random() % (h - 60)};

@@ -307,3 +307,30 @@ TEST_F(FlowTest, TheSameInputGivesTheSameFramesAndEndState) {
   EXPECT_EQ(outcome[0].map_hash, outcome[1].map_hash);
   EXPECT_TRUE(outcome[0].finished);
 }
+
+TEST_F(FlowTest, LevelReachesFullColourWhateverTheFrameTime) {
+  struct Row {
+    float delta;
+    bool start_during_fade;
+  } rows[] = {{0.96f, false}, {0.96f, true}, {1.02f, false}, {1.0f, true}, {2.5f, false}};
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    frame_delta = r.delta;
+    frame();
+    press(128, 100);
+    frame();
+    release();
+    while (level_step == STEP_OVERVIEW) frame();
+    if (r.start_during_fade) {
+      press(280, 15);
+      frame();
+      release();
+      ASSERT_EQ(level_step, STEP_PLAY);
+    }
+    frames(40);
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(screen_colors[i][c], qmx_palette[3 * i + c]) << "delta " << r.delta << " entry " << i;
+  }
+}
