@@ -364,6 +364,10 @@ TEST(Builders, HardZonesClampAndWrapRows) {
 }
 
 TEST(SetupLevel, EveryAllocationFailureIsReportedAndReleased) {
+  // The failure report frees the shell's global buffers: give it our own, whatever other
+  // tests left there, and put theirs back afterwards.
+  uint8_t *const others[4] = {level_palette, qmx_palette, temp_mem1, temp_mem2};
+  level_palette = qmx_palette = temp_mem1 = temp_mem2 = nullptr;
   LevelFiles f;
   f.image = base_image();
   f.image.data_i32(1232, 1);
@@ -398,6 +402,12 @@ TEST(SetupLevel, EveryAllocationFailureIsReportedAndReleased) {
   ensure_palettes();
   EXPECT_EQ(setup_level("Graphics\\Nivo1.qmx"), SETUP_OK);
   release_level();
+  free(level_palette);
+  free(qmx_palette);
+  level_palette = others[0];
+  qmx_palette = others[1];
+  temp_mem1 = others[2];
+  temp_mem2 = others[3];
 }
 
 TEST(SetupLevel, RefusesWhatTheViewCannotShow) {

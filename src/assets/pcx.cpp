@@ -93,9 +93,15 @@ bool decode_pcx(const uint8_t *file, size_t file_size, uint8_t *dst, uint8_t *pa
       if (pos >= file_size) break;  // the file ends inside the run
       value = file[pos++];
     }
-    while (run-- && out < end) {
-      *out++ = value;
-      if (++column == width) {
+    // Write the run row piece by row piece: a run may go on past the end of a row.
+    while (run && out < end) {
+      size_t piece = width - column;
+      if (piece > run) piece = run;
+      memset(out, value, piece);
+      out += piece;
+      column += piece;
+      run -= (unsigned)piece;
+      if (column == width) {
         column = 0;
         out += row_skip;
       }

@@ -333,6 +333,7 @@ void harden_zone(int x1, int y1, int x2, int y2) {
 }
 
 bool start_level() {
+  if (schoc_base == nullptr || desktop == nullptr) return false;  // no level buffers
   LevelData &d = level_data;
   bars_left = d.bar_stock;
   brick_halves_left = 2 * d.brick_stock;

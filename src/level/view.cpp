@@ -75,6 +75,7 @@ int background_x(int vx) { return int((int64_t(vx) * view_ratio_x) >> 16); }
 int background_y(int vy) { return int((int64_t(vy) * view_ratio_y) >> 16); }
 
 void compose_view(int vx, int vy, uint8_t *dst, int pitch) {
+  if (under_work == nullptr || decor_base == nullptr || desktop == nullptr) return;  // no level
   vx = clamp_view_x(vx);
   vy = clamp_view_y(vy);
   const int px = background_x(vx);
@@ -103,7 +104,7 @@ void compose_view(int vx, int vy, uint8_t *dst, int pitch) {
 }
 
 void draw_water(const Drop *table, int count, int vx, int vy) {
-  if (count <= 0) return;
+  if (count <= 0 || under_work == nullptr) return;
   if (count > MAX_DROPS) count = MAX_DROPS;
   vx = clamp_view_x(vx);
   vy = clamp_view_y(vy);
@@ -126,7 +127,7 @@ void draw_water(const Drop *table, int count, int vx, int vy) {
 }
 
 void erase_water(int count) {
-  if (count <= 0) return;
+  if (count <= 0 || under_work == nullptr) return;
   const int32_t base = water_restore_list[0];
   for (const int32_t *o = water_restore_list + 1; *o != -1; o++) {
     under_work[base + *o] = under[base + *o];
@@ -189,7 +190,7 @@ void sample_picture(uint8_t *dst, int w, int h, const uint8_t *picture, int stri
 }  // namespace
 
 void draw_overview(uint8_t *dst, int w, int h) {
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0 || under == nullptr || decor_base == nullptr) return;
   sample_picture(dst, w, h, under, under_stride, under_w, under_h, false);
   sample_picture(dst, w, h, decor_base, decor_stride, level_w, level_h, true);
 }

@@ -2,8 +2,6 @@
 // every released drop one cell down or sideways through the collision map.
 #include "level/water.h"
 
-#include <algorithm>
-
 #include "level/level_setup.h"
 #include "level/view.h"
 
@@ -14,11 +12,14 @@ int arrived_drops = 0;
 int release_phase = 0;
 int release_counts[RELEASE_STEPS];
 
+// Insertion sort: at most 100 records, stable, no allocation.
 void sort_sources(SourceRecord *sources, int count) {
-  if (count <= 1) return;
-  std::stable_sort(sources, sources + count, [](const SourceRecord &a, const SourceRecord &b) {
-    return a.release_phase < b.release_phase;
-  });
+  for (int i = 1; i < count; i++) {
+    const SourceRecord moving = sources[i];
+    int j = i;
+    for (; j > 0 && sources[j - 1].release_phase > moving.release_phase; j--) sources[j] = sources[j - 1];
+    sources[j] = moving;
+  }
 }
 
 void fill_release_counts(const SourceRecord *sources, int count, int counts[RELEASE_STEPS]) {
@@ -38,7 +39,7 @@ void fill_drops(Drop *table, const SourceRecord *sources, int count) {
 
 int water_step(Drop *table, int count, int first_right) {
   int arrivals = 0;
-  if (count <= 0) return 0;
+  if (count <= 0 || schoc_base == nullptr) return 0;
   int side = first_right ? 1 : -1;
   uint8_t *const map = schoc_base;
   const int32_t stride = schoc_stride;

@@ -112,11 +112,6 @@ void set_window_icon() {
   SDL_FreeSurface(icon);
 }
 
-bool is_dummy_video() {
-  char driver[32] = "";
-  return SDL_VideoDriverName(driver, sizeof driver) && strcmp(driver, "dummy") == 0;
-}
-
 bool need_value(int argc, char **argv, int i) {
   if (i + 1 < argc) return true;
   fprintf(stderr, "runnel: the option %s needs a value\nTry 'runnel --help' for more information.\n",
@@ -346,7 +341,6 @@ int run_game(int argc, char **argv) {
     SDL_Quit();
     return 1;
   }
-  if (is_dummy_video() && full_screen) full_screen = 0;
 
   uint32_t seed = choose_gameplay_seed(opt.seed_given, opt.seed);
   seed_gameplay_random(seed);
