@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,7 +89,8 @@ class GameStateReplay : public ::testing::Test {
     }
     static ReplayFrame frame;
     running = 1;
-    while (running) {
+    // State 100 belongs to the level flow and its own tests: a run stops when a game starts.
+    while (running && game_state != 100) {
       int got = replay_read_frame(f, &frame, &line, &idle, err, sizeof err);
       if (got < 0) ADD_FAILURE() << "line " << line << ": " << err;
       if (got != 1) break;
@@ -417,18 +419,51 @@ TEST_F(GameStateReplay, TypedNameStartsAGame) {
   auto snaps = play(TO_MENU + press("return") + wait(80) + "frame 16 0 0\ntype anna\n" +
                     press("return") + wait(120));
   std::string path = path_of(snaps);
-  EXPECT_EQ(path.substr(path.find("51")), "51 52 100 14 15 19 11") << path;
-  EXPECT_EQ(snaps.back().selected, 0) << "item 0 until the pointer moves";
-  EXPECT_EQ(snaps.back().direction, 1);
+  EXPECT_EQ(path.substr(path.find("11")), "11 12 50 51 52") << path;
+  EXPECT_EQ(snaps.back().state, 100);
+  EXPECT_EQ(current_level, 1);
   ASSERT_EQ(player_count, 1);
   EXPECT_STREQ(player_list[0].name, "ANNA");
-  auto moved = play(wait(2, 160, 150));
-  EXPECT_EQ(moved.back().selected, 3);
+  EXPECT_EQ(page_content, nullptr) << "name entry released its buffers";
   // The records file knows the player at the next start.
   load_records();
   ASSERT_EQ(player_count, 1);
   EXPECT_STREQ(player_list[0].name, "ANNA");
   EXPECT_EQ(player_list[0].level, 1);
+}
+
+TEST_F(GameStateReplay, LeavingAGameFadesBackToTheMenu) {
+  // A global buffer of start-up, released with free() by release_all_buffers.
+  if (!qmx_palette) qmx_palette = static_cast<uint8_t *>(std::malloc(768));
+  ASSERT_NE(qmx_palette, nullptr);
+  for (int i = 0; i < 768; i++) qmx_palette[i] = static_cast<uint8_t>(255 - i % 256);
+  struct Row {
+    int leave;  // what the level flow writes
+    const char *path;
+    const uint8_t *faded;  // the palette the fade-out shows
+  } rows[] = {{14, "14 15 19 11", current_palette}, {16, "16 17 19 11", qmx_palette}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.leave);
+    SetUp();
+    for (int i = 0; i < 768; i++) current_palette[i] = static_cast<uint8_t>(i % 256);
+    auto start = play(TO_MENU + press("return") + wait(80) + press("return") + wait(60));
+    ASSERT_EQ(start.back().state, 100);
+    for (int i = 0; i < 768; i++) current_palette[i] = static_cast<uint8_t>(i % 256);
+    game_state = row.leave;  // Escape during play, as the level flow answers it
+    // 50 ms frames; each frame uploads the level the previous one reached.
+    auto snaps = play(wait(5, 0, 0, 50));
+    ASSERT_EQ(snaps.size(), 5u);
+    EXPECT_NEAR(snaps[3].fade, 32.0f - 9.0f, 0.01);
+    EXPECT_EQ(screen_colors[200][0], (row.faded[600] * static_cast<int>(snaps[3].fade)) >> 5);
+    auto rest = play(wait(60));
+    snaps.insert(snaps.end(), rest.begin(), rest.end());
+    EXPECT_EQ(path_of(snaps), row.path);
+    EXPECT_EQ(snaps.back().selected, 0)
+        << "item 0, chosen before the game, until the pointer moves";
+    EXPECT_EQ(snaps.back().direction, 1);
+    auto moved = play(wait(2, 160, 150));
+    EXPECT_EQ(moved.back().selected, 3);
+  }
 }
 
 TEST_F(GameStateReplay, LevelSelectPrefix) {
@@ -545,7 +580,9 @@ TEST_F(WholeGame, TypedNameIsStoredInTheUsersRecordsFile) {
   run(TO_MENU + press("return") + wait(80) + "frame 16 0 0\ntype anna\n" + press("return") +
           wait(120),
       "name", &frames);
-  EXPECT_EQ(states(frames), "1 2 10 11 12 50 51 52 100 14 15 19 11");
+  // What follows in state 100 is the level flow's.
+  std::string walk = states(frames);
+  EXPECT_EQ(walk.substr(0, 25), "1 2 10 11 12 50 51 52 100") << walk;
   std::string path = work + "/xdg/runnel/score.kmo";
   FILE *f = std::fopen(path.c_str(), "rb");
   ASSERT_TRUE(f) << path;
@@ -573,5 +610,6 @@ TEST_F(WholeGame, WalkOverTheGeneratedData) {
           wait(60, 160, 10) + press("return", 160, 10) + wait(60, 160, 10) +
           "frame 16 160 10\ntype Runnel\n" + press("return", 160, 10) + wait(100, 160, 10),
       "data", &frames);
-  EXPECT_EQ(states(frames), "1 2 10 11 20 21 22 11 30 32 33 11 12 50 51 52 100 14 15 19 11");
+  std::string path = states(frames);
+  EXPECT_EQ(path.substr(0, 49), "1 2 10 11 20 21 22 11 30 32 33 11 12 50 51 52 100") << path;
 }
