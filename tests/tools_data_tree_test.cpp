@@ -345,11 +345,12 @@ TEST(ToolsDataTree, LevelFileAndTexts) {
   std::vector<unsigned char> lv = read_file(kData + "Graphics/Nivo1.qmx");
   ASSERT_EQ(lv.size(), 13913u);
   for (size_t name : {16u, 32u, 48u}) {
-    std::string n(reinterpret_cast<const char *>(&lv[name]));
+    std::string n(reinterpret_cast<const char *>(&lv[name]), strnlen(reinterpret_cast<const char *>(&lv[name]), 16));
     ASSERT_FALSE(n.empty());
     EXPECT_TRUE(file_exists(kData + "Graphics/" + n)) << n;
   }
-  std::string config(reinterpret_cast<const char *>(read_file(kData + "config.ini").data()));
+  std::vector<unsigned char> cfg = read_file(kData + "config.ini");
+  std::string config(cfg.begin(), cfg.end());
   for (const char *key : {"[Game]", "FullScreen=0", "Video=2", "Lang=en", "[Path]", "GamePath="})
     EXPECT_NE(config.find(key), std::string::npos) << key;
   for (const char *lang : {"en", "fr"}) {
@@ -362,6 +363,7 @@ TEST(ToolsDataTree, LevelFileAndTexts) {
 }
 
 TEST(ToolsDataTree, SoundsLoadAndAreShortAndAudible) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // headless, whatever the runner's environment
   ASSERT_EQ(0, SDL_Init(SDL_INIT_AUDIO));
   ASSERT_EQ(0, Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096));
   for (int slot = 0; slot < kEffectCount; ++slot) {

@@ -98,7 +98,7 @@ TEST(ToolsPcxWriter, ImageMagickReadsTheSamePicture) {
 }
 
 TEST(ToolsLevelWriter, FieldsLandAtTheirFileOffsets) {
-  LevelSpec s;
+  LevelPlan s;
   s.spare_name = "spare";
   s.under_name = "back.pcx";
   s.sdecor_name = "sixteen_chars.px";  // exactly 16: no terminator
@@ -145,21 +145,21 @@ TEST(ToolsLevelWriter, FieldsLandAtTheirFileOffsets) {
 }
 
 TEST(ToolsLevelWriter, RefusesLevelsTheGameCannotHold) {
-  struct Case { const char *what; void (*spoil)(LevelSpec &); };
+  struct Case { const char *what; void (*spoil)(LevelPlan &); };
   const Case cases[] = {
-      {"name of 17 characters", [](LevelSpec &s) { s.under_name = "seventeen_chars.x"; }},
-      {"missing decor name", [](LevelSpec &s) { s.sdecor_name.clear(); }},
-      {"101 sources", [](LevelSpec &s) { s.sources.assign(101, {1, 1, -1}); }},
-      {"9 lifts", [](LevelSpec &s) { s.lifts.assign(9, {1, 1, 0}); }},
-      {"17 doors", [](LevelSpec &s) { s.doors.assign(17, {1, 1, 1, {0, 0, 0, 0}}); }},
-      {"door kind 5", [](LevelSpec &s) { s.doors = {{1, 1, 5, {0, 0, 0, 0}}}; }},
-      {"release phase -2", [](LevelSpec &s) { s.sources = {{1, 1, -2}}; }},
-      {"entry without exit", [](LevelSpec &s) { s.teleports = {{1, 1, 0}}; }},
-      {"9 arrows", [](LevelSpec &s) { s.arrows.assign(9, {1, 1, 0}); }},
-      {"501 hard zones", [](LevelSpec &s) { s.hard_zones.assign(501, {0, 0, 1, 1}); }},
+      {"name of 17 characters", [](LevelPlan &s) { s.under_name = "seventeen_chars.x"; }},
+      {"missing decor name", [](LevelPlan &s) { s.sdecor_name.clear(); }},
+      {"101 sources", [](LevelPlan &s) { s.sources.assign(101, {1, 1, -1}); }},
+      {"9 lifts", [](LevelPlan &s) { s.lifts.assign(9, {1, 1, 0}); }},
+      {"17 doors", [](LevelPlan &s) { s.doors.assign(17, {1, 1, 1, {0, 0, 0, 0}}); }},
+      {"door kind 5", [](LevelPlan &s) { s.doors = {{1, 1, 5, {0, 0, 0, 0}}}; }},
+      {"release phase -2", [](LevelPlan &s) { s.sources = {{1, 1, -2}}; }},
+      {"entry without exit", [](LevelPlan &s) { s.teleports = {{1, 1, 0}}; }},
+      {"9 arrows", [](LevelPlan &s) { s.arrows.assign(9, {1, 1, 0}); }},
+      {"501 hard zones", [](LevelPlan &s) { s.hard_zones.assign(501, {0, 0, 1, 1}); }},
   };
   for (const Case &c : cases) {
-    LevelSpec s;
+    LevelPlan s;
     s.under_name = "a.pcx";
     s.sdecor_name = "b.pcx";
     s.level_sprite_name = "c.pcx";

@@ -422,7 +422,7 @@ struct AboutIcon {
   int col, row;
 };
 const AboutIcon kAboutIcons[] = {
-    {"bar", true, 19, 0},     {"bomb", true, 17, 4},   {"brick", false, 9, 0},
+    {"bar", true, 19, 0},     {"bomb", true, 17, 4},   {"brick", true, 6, 0},
     {"bonus", true, 4, 2},    {"gate", false, 3, 0},   {"plug", false, 1, 0},
     {"lift", false, 0, 0},    {"arrow", true, 13, 0},  {"blast", true, 18, 9},
 };

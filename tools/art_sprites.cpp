@@ -326,13 +326,13 @@ void draw_door_cell(Picture &p, int ox, int oy, int axis, int r) {
   for (int a = 0; a < 32; ++a) {
     bool housing, leaf, edge;
     if (axis == 0) {
-      int len = 16 - r;  // each leaf, 16 closed .. 1 open
+      int len = r <= 7 ? 16 : 16 - (r - 7) * 2;  // each leaf: closed until row 7, then opening
       housing = a < 2 || a > 29;
       bool first = a < len, second = a >= 32 - len;
       leaf = first || second;
       edge = (first && a == len - 1) || (second && a == 32 - len);
     } else {
-      int len = 32 - 2 * r;  // 32 closed .. 2 open
+      int len = r <= 7 ? 32 : 32 - (r - 7) * 4;  // closed until row 7, then rising
       housing = a < 2;
       leaf = a < len;
       edge = a == len - 1;

@@ -126,12 +126,12 @@ int main(int argc, char **argv) {
   write_language(lang_fr(), about_fr);
 
   PlaceholderLevel lv = make_placeholder_level();
-  save_picture("Graphics/" + lv.spec.under_name, lv.background);
-  save_picture("Graphics/" + lv.spec.sdecor_name, lv.decor);
-  save_picture("Graphics/" + lv.spec.level_sprite_name, lv.sheet);
+  save_picture("Graphics/" + lv.plan.under_name, lv.background);
+  save_picture("Graphics/" + lv.plan.sdecor_name, lv.decor);
+  save_picture("Graphics/" + lv.plan.level_sprite_name, lv.sheet);
   std::string level_path = g_opt.out + "/Graphics/Nivo1.qmx";
   std::string err;
-  if (!write_level_file(level_path.c_str(), lv.spec, &err)) {
+  if (!write_level_file(level_path.c_str(), lv.plan, &err)) {
     std::fprintf(stderr, "runnel_datagen: level 1: %s\n", err.c_str());
     ++g_failures;
   }

@@ -6,17 +6,20 @@
 
 namespace {
 
+// Where the next field of the file goes.
 struct Out {
   std::vector<uint8_t> &b;
   size_t at;
-  void i32(int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b[at++] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
-  }
-  void name(const std::string &s) {
-    for (size_t i = 0; i < 16; ++i) b[at++] = i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
-  }
 };
+
+void put_i32(Out &o, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) o.b[o.at++] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
+}
+
+void put_name(Out &o, const std::string &s) {
+  for (size_t i = 0; i < 16; ++i) o.b[o.at++] = i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
+}
 
 bool fail(std::string *error, const std::string &msg) {
   if (error) *error = msg;
@@ -25,7 +28,7 @@ bool fail(std::string *error, const std::string &msg) {
 
 }  // namespace
 
-bool check_level_spec(const LevelSpec &s, std::string *error) {
+bool check_level_plan(const LevelPlan &s, std::string *error) {
   const std::string *names[] = {&s.spare_name, &s.under_name, &s.sdecor_name, &s.level_sprite_name};
   for (const std::string *n : names)
     if (n->size() > 16) return fail(error, "picture name longer than 16 characters: " + *n);
@@ -53,61 +56,61 @@ bool check_level_spec(const LevelSpec &s, std::string *error) {
   return true;
 }
 
-std::vector<uint8_t> encode_level_file(const LevelSpec &s, std::string *error) {
+std::vector<uint8_t> encode_level_file(const LevelPlan &s, std::string *error) {
   std::vector<uint8_t> b;
-  if (!check_level_spec(s, error)) return b;
+  if (!check_level_plan(s, error)) return b;
   b.assign(kLevelFileSize, 0);
   Out o{b, 0};
-  o.name(s.spare_name);
-  o.name(s.under_name);
-  o.name(s.sdecor_name);
-  o.name(s.level_sprite_name);
+  put_name(o, s.spare_name);
+  put_name(o, s.under_name);
+  put_name(o, s.sdecor_name);
+  put_name(o, s.level_sprite_name);
   o.at = kLevelDataOffset;
-  o.i32(s.bomb_stock);
-  o.i32(s.bar_stock);
-  o.i32(s.brick_stock);
-  o.i32(s.required_percent);
-  o.i32(s.time_limit);
-  o.i32(s.water_red);
-  o.i32(s.water_green);
-  o.i32(s.water_blue);
+  put_i32(o, s.bomb_stock);
+  put_i32(o, s.bar_stock);
+  put_i32(o, s.brick_stock);
+  put_i32(o, s.required_percent);
+  put_i32(o, s.time_limit);
+  put_i32(o, s.water_red);
+  put_i32(o, s.water_green);
+  put_i32(o, s.water_blue);
   size_t base = kLevelDataOffset;
   o.at = base + 32;
-  for (const LevelSource &v : s.sources) { o.i32(v.x); o.i32(v.y); o.i32(v.release_phase); }
+  for (const LevelSource &v : s.sources) { put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.release_phase); }
   o.at = base + 1232;
-  o.i32(static_cast<int32_t>(s.sources.size()));
-  for (const LevelGoal &v : s.goals) { o.i32(v.x); o.i32(v.y); }
+  put_i32(o, static_cast<int32_t>(s.sources.size()));
+  for (const LevelGoal &v : s.goals) { put_i32(o, v.x); put_i32(o, v.y); }
   o.at = base + 2036;
-  o.i32(static_cast<int32_t>(s.goals.size()));
-  for (const LevelLift &v : s.lifts) { o.i32(v.x); o.i32(v.y); o.i32(v.load_code); }
+  put_i32(o, static_cast<int32_t>(s.goals.size()));
+  for (const LevelLift &v : s.lifts) { put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.load_code); }
   o.at = base + 2136;
-  o.i32(static_cast<int32_t>(s.lifts.size()));
+  put_i32(o, static_cast<int32_t>(s.lifts.size()));
   for (const LevelDoor &v : s.doors) {
-    o.i32(v.x); o.i32(v.y); o.i32(v.kind);
-    for (int32_t sp : v.spare) o.i32(sp);
+    put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.kind);
+    for (int32_t sp : v.spare) put_i32(o, sp);
   }
   o.at = base + 2588;
-  o.i32(s.door_spare_a);
-  o.i32(s.door_spare_b);
-  o.i32(static_cast<int32_t>(s.doors.size()));
-  for (const LevelTeleport &v : s.teleports) { o.i32(v.x); o.i32(v.y); o.i32(v.kind); }
+  put_i32(o, s.door_spare_a);
+  put_i32(o, s.door_spare_b);
+  put_i32(o, static_cast<int32_t>(s.doors.size()));
+  for (const LevelTeleport &v : s.teleports) { put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.kind); }
   o.at = base + 5600;
-  o.i32(static_cast<int32_t>(s.teleports.size()));
+  put_i32(o, static_cast<int32_t>(s.teleports.size()));
   o.at = base + 5612;
-  for (const LevelBonus &v : s.bonuses) { o.i32(v.x); o.i32(v.y); o.i32(v.kind); o.i32(v.spare); }
+  for (const LevelBonus &v : s.bonuses) { put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.kind); put_i32(o, v.spare); }
   o.at = base + 5740;
-  o.i32(static_cast<int32_t>(s.bonuses.size()));
-  for (const LevelHardZone &v : s.hard_zones) { o.i32(v.x1); o.i32(v.y1); o.i32(v.x2); o.i32(v.y2); }
+  put_i32(o, static_cast<int32_t>(s.bonuses.size()));
+  for (const LevelHardZone &v : s.hard_zones) { put_i32(o, v.x1); put_i32(o, v.y1); put_i32(o, v.x2); put_i32(o, v.y2); }
   o.at = base + 13744;
-  o.i32(static_cast<int32_t>(s.hard_zones.size()));
-  for (const LevelArrow &v : s.arrows) { o.i32(v.x); o.i32(v.y); o.i32(v.side); }
+  put_i32(o, static_cast<int32_t>(s.hard_zones.size()));
+  for (const LevelArrow &v : s.arrows) { put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.side); }
   o.at = base + 13844;
-  o.i32(static_cast<int32_t>(s.arrows.size()));
+  put_i32(o, static_cast<int32_t>(s.arrows.size()));
   return b;
 }
 
-bool write_level_file(const char *path, const LevelSpec &spec, std::string *error) {
-  std::vector<uint8_t> b = encode_level_file(spec, error);
+bool write_level_file(const char *path, const LevelPlan &plan, std::string *error) {
+  std::vector<uint8_t> b = encode_level_file(plan, error);
   if (b.empty()) return false;
   if (!write_file_bytes(path, b)) {
     if (error) *error = std::string("cannot write ") + path;

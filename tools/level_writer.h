@@ -1,6 +1,6 @@
 // Level file writer: the fixed 13913-byte level record (three picture names
 // and the level block of stocks, water colour, limits and object tables).
-// Level builds fill a LevelSpec and call write_level_file.
+// Level builds fill a LevelPlan and call write_level_file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,7 +21,7 @@ constexpr int kMaxSources = 100, kMaxGoals = 100, kMaxLifts = 8, kMaxDoors = 16,
 constexpr int kLevelFileSize = 13913;
 constexpr int kLevelDataOffset = 65;  // the level block starts after names and spare byte
 
-struct LevelSpec {
+struct LevelPlan {
   std::string spare_name;         // up to 16 characters, not used by the game
   std::string under_name;         // background picture, in the Graphics folder
   std::string sdecor_name;        // decor picture
@@ -43,7 +43,7 @@ struct LevelSpec {
 
 // Checks names (at most 16 bytes) and table sizes against the capacities;
 // on failure writes a message into error (if given) and returns false.
-bool check_level_spec(const LevelSpec &spec, std::string *error);
-// The 13913 file bytes; empty when the spec does not pass check_level_spec.
-std::vector<uint8_t> encode_level_file(const LevelSpec &spec, std::string *error = nullptr);
-bool write_level_file(const char *path, const LevelSpec &spec, std::string *error = nullptr);
+bool check_level_plan(const LevelPlan &plan, std::string *error);
+// The 13913 file bytes; empty when the plan does not pass check_level_plan.
+std::vector<uint8_t> encode_level_file(const LevelPlan &plan, std::string *error = nullptr);
+bool write_level_file(const char *path, const LevelPlan &plan, std::string *error = nullptr);

@@ -17,16 +17,19 @@ constexpr double kTwoPi = 6.283185307179586;
 // Sample slots (1-based in patterns).
 enum Slot { kLead = 1, kBass, kChord, kKick, kSnare, kHat, kBell, kFlute, kPluck };
 
+// The composer's repeatable random numbers (xorshift).
 struct Rng {
   uint32_t s;
-  uint32_t next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
 };
+
+uint32_t rng_next(Rng &r) {
+  r.s ^= r.s << 13;
+  r.s ^= r.s >> 17;
+  r.s ^= r.s << 5;
+  return r.s;
+}
+
+int rng_below(Rng &r, int n) { return static_cast<int>(rng_next(r) % static_cast<uint32_t>(n)); }
 
 int8_t to8(double v) {
   long q = std::lround(v * 110.0);
@@ -248,47 +251,69 @@ const char *const kRhythms[] = {
 };
 const int kRhythmCount = 8;
 
+// A motif: a rhythm and the melodic steps between its notes (in scale
+// degrees). Played over different chords it keeps its shape, so phrases
+// repeat and answer each other.
 struct Motif {
-  int rhythm;
-  int degrees[16];  // scale degree per onset, relative
+  const char *rhythm;
+  int steps[16];
 };
 
-// Composes one bar of melody over chord, starting near `prev` (a scale degree
-// in the lead's register), following the motif's rhythm; returns the last degree.
-int melody_bar(ModPattern &p, const Style &s, int bar, int chord, int prev, const char *rhythm,
-               Rng &rng, bool cadence, int lead_octave) {
-  int r0 = bar * 16;
-  int deg = prev;
+Motif make_motif(Rng &rng, int rhythm) {
+  Motif m{kRhythms[rhythm], {}};
+  static const int kSteps[10] = {-2, -1, -1, 1, 1, 1, 2, 0, -3, 3};
+  int dir = rng_below(rng, 2) ? 1 : -1;
   for (int k = 0; k < 16; ++k) {
-    if (rhythm[k] != 'x') continue;
-    bool strong = k % 4 == 0;
-    if (strong) {
-      // nearest chord tone to the previous note
-      int best = deg, bestd = 99;
-      for (int t = chord - 7; t <= chord + 14; t += 1) {
-        int rel = ((t - chord) % 7 + 7) % 7;
-        if (rel != 0 && rel != 2 && rel != 4) continue;
-        int d = std::abs(t - deg) + (rng.below(3) == 0 ? 1 : 0);
-        if (d < bestd && d > 0) {
-          bestd = d;
-          best = t;
-        }
-      }
-      deg = best;
-    } else {
-      int step = rng.below(5) - 2;
-      if (step == 0) step = 1;
-      deg += step;
-    }
-    if (cadence && k >= 8) deg = chord + 7 * ((deg - chord) / 7);
-    if (deg < 0) deg += 7;
-    if (deg > 11) deg -= 7;
-    int note = note_of(s, deg, lead_octave);
-    int vol = strong ? 0 : 0xC;
-    set(p, r0 + k, 3, s.lead, note, vol, strong ? 0 : 44);
+    int st = kSteps[rng_below(rng, 10)];
+    if (rng_below(rng, 3) == 0) st = dir;  // runs in one direction
+    m.steps[k] = st;
   }
-  // a breath at the end of a cadence bar
-  if (cadence) set(p, r0 + 14, 3, 0, -1, 0xC, 0);
+  return m;
+}
+
+int nearest_chord_tone(int chord, int deg, bool root_only) {
+  int best = deg, bestd = 99;
+  for (int t = chord - 14; t <= chord + 14; ++t) {
+    int rel = ((t - chord) % 7 + 7) % 7;
+    if (rel != 0 && (root_only || (rel != 2 && rel != 4))) continue;
+    int d = std::abs(t - deg);
+    if (d < bestd) {
+      bestd = d;
+      best = t;
+    }
+  }
+  return best;
+}
+
+// Plays a motif in one bar over `chord`, starting at the chord tone nearest
+// to `prev`; strong beats land on chord tones. A cadence ends on the chord's
+// root and holds it. Long notes get a gentle vibrato. Returns the last degree.
+int play_motif(ModPattern &p, const Style &s, int bar, int chord, int prev, const Motif &m,
+               bool cadence, int instrument) {
+  int r0 = bar * 16;
+  int deg = nearest_chord_tone(chord, prev, false);
+  int last_onset = -1;
+  int onsets[16], count = 0;
+  for (int k = 0; k < 16; ++k)
+    if (m.rhythm[k] == 'x') onsets[count++] = k;
+  for (int i = 0; i < count; ++i) {
+    int k = onsets[i];
+    if (i > 0) deg += m.steps[i];
+    if (k % 4 == 0) deg = nearest_chord_tone(chord, deg, false);
+    if (cadence && i == count - 1) deg = nearest_chord_tone(chord, deg, true);
+    while (deg < 1) deg += 7;   // keep the tune in the lead's register
+    while (deg > 10) deg -= 7;
+    bool strong = k % 4 == 0;
+    set(p, r0 + k, 3, instrument, note_of(s, deg, 1), strong ? 0 : 0xC, strong ? 0 : 46);
+    last_onset = k;
+  }
+  // vibrato on the rows of notes held for a beat or more
+  for (int i = 0; i < count; ++i) {
+    int from = onsets[i], to = i + 1 < count ? onsets[i + 1] : 16;
+    if (to - from < 4) continue;
+    for (int k = from + 2; k < to; ++k) set(p, r0 + k, 3, 0, -1, 0x4, 0x24);
+  }
+  (void)last_onset;
   return deg;
 }
 
@@ -306,7 +331,6 @@ Module compose_song(const char *title, const Style &s) {
   m.title = title;
   add_instruments(m);
   Rng rng{s.seed};
-  int lead_octave = s.lead == kLead || s.lead == kFlute ? 1 : 1;
   // Pattern 0: intro (bass, chords, drums) over the first half of A.
   // Patterns 1, 2: section A with melody; 3, 4: section B; 5: A again with
   // the melody an octave up over a busier drum part; 6: ending turn.
@@ -316,14 +340,16 @@ Module compose_song(const char *title, const Style &s) {
     bass_bar(pats[0], s, bar, s.prog_a[bar], s.prog_a[(bar + 1) % 8]);
     chord_bar(pats[0], s, bar, s.prog_a[bar], bar < 2);
   }
-  int r_main = rng.below(kRhythmCount), r_alt = rng.below(kRhythmCount), r_b = rng.below(kRhythmCount);
+  int r_main = rng_below(rng, kRhythmCount), r_alt = rng_below(rng, kRhythmCount), r_b = rng_below(rng, kRhythmCount);
   if (r_alt == r_main) r_alt = (r_main + 3) % kRhythmCount;
+  if (r_b == r_main) r_b = (r_main + 5) % kRhythmCount;
+  Motif m1 = make_motif(rng, r_main), m2 = make_motif(rng, r_alt), m3 = make_motif(rng, r_b);
+  Motif m4 = make_motif(rng, r_alt), cad = make_motif(rng, 3);
+  int echo = s.lead == kBell ? kFlute : kBell;  // the last A is played on another instrument
   for (int half = 0; half < 2; ++half) {
     ModPattern &pa = pats[1 + half];
     ModPattern &pb = pats[3 + half];
     ModPattern &pc = pats[5 + half];
-    Rng motif_rng{s.seed * 7 + 1};  // the same motif opens both halves
-    int deg = 4;
     for (int bar = 0; bar < 4; ++bar) {
       int c = s.prog_a[half * 4 + bar];
       int cb = s.prog_b[half * 4 + bar];
@@ -336,21 +362,24 @@ Module compose_song(const char *title, const Style &s) {
       chord_bar(pa, s, bar, c, false);
       chord_bar(pb, s, bar, cb, bar % 2 == 1);
       chord_bar(pc, s, bar, c, false);
-      Rng &mr = bar % 2 == 0 ? motif_rng : rng;
-      const char *rh = kRhythms[bar % 2 == 0 ? r_main : r_alt];
-      deg = melody_bar(pa, s, bar, c, deg, rh, mr, bar == 3, lead_octave);
     }
-    // B: new rhythm, higher, answers A
-    deg = 7;
-    Rng brng{s.seed * 13 + 5 + static_cast<uint32_t>(half)};
-    for (int bar = 0; bar < 4; ++bar) {
-      int cb = s.prog_b[half * 4 + bar];
-      deg = melody_bar(pb, s, bar, cb, deg, kRhythms[bar == 3 ? 3 : r_b], brng, bar == 3, lead_octave);
-    }
-    // A again, the melody moved an octave up where it fits
+    // A: motif, answer, motif again over the next chord, cadence (the
+    // second half ends on the key's root)
+    int deg = 5;
+    deg = play_motif(pa, s, 0, s.prog_a[half * 4 + 0], deg, m1, false, s.lead);
+    deg = play_motif(pa, s, 1, s.prog_a[half * 4 + 1], deg, m2, false, s.lead);
+    deg = play_motif(pa, s, 2, s.prog_a[half * 4 + 2], deg, m1, false, s.lead);
+    play_motif(pa, s, 3, s.prog_a[half * 4 + 3], deg, half == 0 ? m4 : cad, true, s.lead);
+    // B: a new motif higher up, answered the same way
+    deg = 8;
+    deg = play_motif(pb, s, 0, s.prog_b[half * 4 + 0], deg, m3, false, s.lead);
+    deg = play_motif(pb, s, 1, s.prog_b[half * 4 + 1], deg, m3, false, s.lead);
+    deg = play_motif(pb, s, 2, s.prog_b[half * 4 + 2], deg, m2, false, s.lead);
+    play_motif(pb, s, 3, s.prog_b[half * 4 + 3], deg, cad, true, s.lead);
+    // A once more on the echo instrument
     for (int row = 0; row < 64; ++row) {
       ModCell mc = pa.cells[row][3];
-      if (mc.note >= 0 && mc.note + 12 <= 35) mc.note += 12;
+      if (mc.sample == s.lead) mc.sample = echo;
       pc.cells[row][3] = mc;
     }
   }

@@ -15,19 +15,22 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// An effect being mixed, in floating point.
 struct Buf {
   std::vector<double> s;
-  explicit Buf(double seconds) : s(static_cast<size_t>(seconds * kEffectRate), 0.0) {}
 };
+
+Buf make_buf(double seconds) { return Buf{std::vector<double>(static_cast<size_t>(seconds * kEffectRate), 0.0)}; }
 
 // Repeatable white noise in -1..1.
 struct Noise {
   uint32_t state;
-  double next() {
-    state = state * 1664525u + 1013904223u;
-    return ((state >> 8) & 0xFFFF) / 32768.0 - 1.0;
-  }
 };
+
+double noise_next(Noise &n) {
+  n.state = n.state * 1664525u + 1013904223u;
+  return ((n.state >> 8) & 0xFFFF) / 32768.0 - 1.0;
+}
 
 double env_exp(double t, double decay) { return std::exp(-t / decay); }
 double attack(double t, double a) { return t < a ? t / a : 1.0; }
@@ -73,7 +76,7 @@ void noise(Buf &b, double start, double len, double amp, double decay, double cu
   for (size_t i = 0; i < n && i0 + i < b.s.size(); ++i) {
     double t = static_cast<double>(i) / kEffectRate;
     double c = cutoff0 + (cutoff1 - cutoff0) * (t / len);
-    lp += (nz.next() - lp) * c;
+    lp += (noise_next(nz) - lp) * c;
     lp2 += (lp - lp2) * c;
     b.s[i0 + i] += lp2 * amp * env_exp(t, decay) * attack(t, 0.002);
   }
@@ -101,38 +104,38 @@ double note_hz(int semis_from_a4) { return 440.0 * std::pow(2.0, semis_from_a4 /
 std::vector<int16_t> make_effect(int slot) {
   switch (slot) {
     case 0: {  // select bomb: a deep wooden tock
-      Buf b(0.14);
+      Buf b = make_buf(0.14);
       tone(b, 0, 0.14, 320, 220, 1.0, 0.035, 3);
       noise(b, 0, 0.02, 0.5, 0.006, 0.6, 0.3, 11);
       return finish(b, 0.8);
     }
     case 1: {  // select bar: a bright metal tick
-      Buf b(0.12);
+      Buf b = make_buf(0.12);
       tone(b, 0, 0.12, 1250, 1250, 0.8, 0.03, 1);
       tone(b, 0, 0.12, 1875, 1870, 0.5, 0.02, 1);
       noise(b, 0, 0.01, 0.4, 0.004, 0.9, 0.9, 12);
       return finish(b, 0.75);
     }
     case 2: {  // select brick: a stony knock
-      Buf b(0.12);
+      Buf b = make_buf(0.12);
       tone(b, 0, 0.12, 520, 430, 0.8, 0.025, 2);
       noise(b, 0, 0.05, 0.7, 0.012, 0.35, 0.15, 13);
       return finish(b, 0.75);
     }
     case 3: {  // place bomb: a thump and the fuse catching
-      Buf b(0.45);
+      Buf b = make_buf(0.45);
       tone(b, 0, 0.2, 160, 70, 1.0, 0.05, 2);
       noise(b, 0.05, 0.4, 0.45, 0.18, 0.9, 0.6, 14);
       return finish(b, 0.85);
     }
     case 4: {  // place bar: a rising metallic shing
-      Buf b(0.4);
+      Buf b = make_buf(0.4);
       tone(b, 0, 0.4, 420, 1260, 0.8, 0.16, 4);
       tone(b, 0.02, 0.38, 630, 1890, 0.35, 0.12, 1);
       return finish(b, 0.8);
     }
     case 5: {  // lay a brick: a short clack
-      Buf b(0.09);
+      Buf b = make_buf(0.09);
       noise(b, 0, 0.09, 1.0, 0.018, 0.5, 0.2, 15);
       tone(b, 0, 0.09, 260, 240, 0.6, 0.02, 2);
       return finish(b, 0.7);
@@ -140,27 +143,27 @@ std::vector<int16_t> make_effect(int slot) {
     case 6:
     case 7:
     case 8: {  // no bombs / bars / bricks left: a low double buzz, one pitch per tool
-      Buf b(0.3);
+      Buf b = make_buf(0.3);
       double f = 98.0 + (slot - 6) * 18.0;
       square(b, 0, 0.11, f, 0.8, 0.5);
       square(b, 0.15, 0.13, f * 0.94, 0.8, 0.5);
       return finish(b, 0.7);
     }
     case 9: {  // an action that cannot be done: two falling blips
-      Buf b(0.22);
+      Buf b = make_buf(0.22);
       square(b, 0, 0.09, note_hz(0), 0.6, 0.2);
       square(b, 0.1, 0.11, note_hz(-5), 0.6, 0.2);
       return finish(b, 0.6);
     }
     case 10: {  // explosion: boom and rumble
-      Buf b(1.3);
+      Buf b = make_buf(1.3);
       tone(b, 0, 0.8, 90, 32, 1.0, 0.25, 2);
       noise(b, 0, 1.3, 1.2, 0.3, 0.5, 0.03, 16);
       noise(b, 0, 0.1, 0.8, 0.03, 0.95, 0.8, 17);
       return finish(b, 0.95);
     }
     case 11: {  // bonus: a bell arpeggio
-      Buf b(0.7);
+      Buf b = make_buf(0.7);
       const int steps[4] = {3, 7, 10, 15};  // C E G C above A4
       for (int i = 0; i < 4; ++i) {
         double f = note_hz(steps[i]);
@@ -170,12 +173,12 @@ std::vector<int16_t> make_effect(int slot) {
       return finish(b, 0.8);
     }
     case 12: {  // door: a wobbling creak
-      Buf b(0.45);
+      Buf b = make_buf(0.45);
       Noise nz{18};
       double phase = 0;
       for (size_t i = 0; i < b.s.size(); ++i) {
         double t = static_cast<double>(i) / kEffectRate;
-        double f = 95 + 25 * std::sin(t * 23) + 8 * nz.next();
+        double f = 95 + 25 * std::sin(t * 23) + 8 * noise_next(nz);
         phase += f / kEffectRate;
         double saw = 2.0 * (phase - std::floor(phase)) - 1.0;
         b.s[i] = saw * std::sin(t * kTwoPi * 2.2) * attack(t, 0.05) * env_exp(t, 0.3);
@@ -183,7 +186,7 @@ std::vector<int16_t> make_effect(int slot) {
       return finish(b, 0.55);
     }
     case 13: {  // pump: three low strokes
-      Buf b(0.6);
+      Buf b = make_buf(0.6);
       for (int k = 0; k < 3; ++k) {
         square(b, k * 0.19, 0.15, 70, 0.7, 0.08);
         noise(b, k * 0.19, 0.12, 0.4, 0.05, 0.15, 0.05, 19 + k);
@@ -191,7 +194,7 @@ std::vector<int16_t> make_effect(int slot) {
       return finish(b, 0.7);
     }
     default: {  // enough water: a short major fanfare
-      Buf b(1.4);
+      Buf b = make_buf(1.4);
       const int mel[5] = {-9, -5, -2, 3, 3};  // C E G C' (then held)
       const double at[5] = {0, 0.12, 0.24, 0.36, 0.36};
       for (int i = 0; i < 4; ++i) {
