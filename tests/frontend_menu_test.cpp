@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "frontend/menu.h"
+#include "frontend_fixtures.h"
+#include "shell/config.h"
 #include "shell/display.h"
 #include "shell/main_loop.h"
+#include "shell/paths.h"
 
 namespace {
 
@@ -124,6 +127,31 @@ TEST(Menu, SelectKeepsTheItemInRange) {
     menu_select(row.item);
     EXPECT_EQ(menu_item, row.expected);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuLoad, PicturesPointerAndPaletteFromTheLanguageFolder) {
+  std::string dir = fixtures::make_temp_dir("runnel_menu");
+  fixtures::write_game_data(dir);
+  set_data_dir(dir.c_str());
+  std::snprintf(menu_path, sizeof menu_path, "Graphics\\Menu_fr\\");
+  ASSERT_EQ(menu_load(), 1);
+  for (int k = 0; k < MENU_GLOW_LEVELS; k++) {
+    EXPECT_EQ(menu_frames[k][0], 11 + k);
+    EXPECT_EQ(menu_frames[k][63999], 11 + k);
+  }
+  // The pointer is the corner of "news9.pcx", even though "news1.pcx" took its buffer.
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++)
+      ASSERT_EQ(menu_cursor[y * 32 + x], (x + y) % 3 ? 200 : 0) << x << "," << y;
+  auto ramp = fixtures::ramp_palette();
+  EXPECT_EQ(std::memcmp(menu_palette, ramp.data(), 768), 0);
+  EXPECT_EQ(menu_reset(), menu_frames[0]);
+  EXPECT_EQ(screen_colors[200][0], 0) << "the menu starts black";
+  fixtures::remove_tree(dir);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "frontend/name_entry.h"
 #include "frontend/pages.h"
 #include "frontend/records.h"
+#include "frontend_fixtures.h"
+#include "shell/config.h"
 #include "shell/display.h"
+#include "shell/paths.h"
 
 namespace {
 
@@ -230,6 +233,74 @@ TEST_F(NameEntryDraw, TextWiderThanTheScreenIsCut) {
     if (y >= 100 && y < 130) continue;
     for (int x = 0; x < 320; x++) ASSERT_EQ(dst[y * 320 + x], 5) << x << "," << y;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The two screens opened from the small game data of the fixtures.
+class FontScreensOpen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fixtures::make_temp_dir("runnel_font");
+    fixtures::write_game_data(dir);
+    set_data_dir(dir.c_str());
+    std::snprintf(menu_path, sizeof menu_path, "Graphics\\Menu_fr\\");
+    std::snprintf(highscore_text, sizeof highscore_text, "HIGHSCORE");
+    std::snprintf(level_text, sizeof level_text, "LEVEL");
+    set_default_records();
+  }
+  void TearDown() override {
+    free_page_buffers();
+    fixtures::remove_tree(dir);
+  }
+  std::string dir;
+};
+
+TEST_F(FontScreensOpen, RecordsPage) {
+  records[0].amount = 7;
+  ASSERT_EQ(records_page_open("Graphics\\Menu_fr\\fondabout.pcx"), 1);
+  // 0..31 background, 32..63 halved, 64..191 the font's colours in four sets, 192.. background.
+  struct Row {
+    int colour, r, g, b;
+  } rows[] = {
+      {5, 5, 250, 2},         {37, 2, 125, 1},      {64 + 5, 5, 250, 2}, {96 + 5, 0, 250, 2},
+      {128 + 5, 5, 250, 127}, {160 + 5, 5, 125, 2}, {200, 200, 55, 100},
+  };
+  for (const Row &row : rows) {
+    EXPECT_EQ(current_palette[3 * row.colour], row.r) << row.colour;
+    EXPECT_EQ(current_palette[3 * row.colour + 1], row.g) << row.colour;
+    EXPECT_EQ(current_palette[3 * row.colour + 2], row.b) << row.colour;
+  }
+  // The fixture font fills glyph g with 1 + g % 31 from (2, 2): the amount "0007" in set 3.
+  int y0 = 60;
+  EXPECT_EQ(page_content[(y0 + 10 + 2) * 320 + 200 + 2], 64 + 96 + 1 + glyph_of('0') % 31);
+  EXPECT_EQ(page_content[(y0 + 10 + 2) * 320 + 200 + 48 + 2], 64 + 96 + 1 + glyph_of('7') % 31);
+  EXPECT_EQ(page_shade[1234], page_background[1234] + 32);
+  std::vector<uint8_t> dst(PAGE_BYTES);
+  EXPECT_EQ(records_page_draw(dst.data(), 40.0f, 2700.9f), 2660.0f);
+}
+
+TEST_F(FontScreensOpen, NameEntry) {
+  ASSERT_EQ(name_entry_open(), 1);
+  struct Row {
+    int colour, r, g, b;
+  } rows[] = {
+      {5, 5, 250, 2},            // font palette
+      {32 + 9, 3, 82, 1},        // "fond.pcx" colour 9 divided by 3
+      {64 + 100, 100, 155, 50},  // "entername.pcx" colour 100
+      {230, 230, 25, 115},       // font palette again
+  };
+  for (const Row &row : rows) {
+    EXPECT_EQ(current_palette[3 * row.colour], row.r) << row.colour;
+    EXPECT_EQ(current_palette[3 * row.colour + 1], row.g) << row.colour;
+    EXPECT_EQ(current_palette[3 * row.colour + 2], row.b) << row.colour;
+  }
+  EXPECT_EQ(page_shade[500], 3 + 32);
+  EXPECT_EQ(page_background[25], 2 + 64) << "entername.pcx column 25 holds colour 2";
+  EXPECT_EQ(page_content[glyph_of('A') * GLYPH_BYTES + 2 * 24 + 2], 1 + glyph_of('A') % 31);
+  EXPECT_EQ(page_content[glyph_of('A') * GLYPH_BYTES], 0);
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ void write_file(const std::string &path, const Bytes &b) {
   std::fclose(f);
 }
 
+
 // Each test runs with its own user folder and GamePath "scores/" inside it.
 class RecordsFile : public ::testing::Test {
  protected:
@@ -189,7 +190,7 @@ TEST(RecordsRule, NewRecordComparesAmountThenTime) {
   }
 }
 
-TEST(RecordsPlayers, PlayerEntryChoice) {
+TEST_F(RecordsFile, PlayerEntryChoice) {
   struct Row {
     std::vector<std::pair<std::string, int>> before;
     const char *name;
@@ -216,7 +217,7 @@ TEST(RecordsPlayers, PlayerEntryChoice) {
   }
 }
 
-TEST(RecordsPlayers, StartLevelFromTypedName) {
+TEST_F(RecordsFile, StartLevelFromTypedName) {
   struct Row {
     const char *name;
     int level;

@@ -12,6 +12,7 @@
 
 #include "shell/config.h"
 #include "shell/game_state.h"
+#include "shell/message_box.h"
 #include "shell/paths.h"
 
 level_record records[RECORD_LEVELS];
@@ -318,11 +319,14 @@ int choose_player_entry(const char *name) {
     }
   }
   if (player_count >= player_capacity) {
-    // Never written past the end of the list: the name plays from level 1 unremembered.
-    std::fprintf(stderr,
-                 "The player list is full (%d names): \"%s\" plays from level 1 and is not "
-                 "remembered.\n",
-                 player_capacity, name);
+    // Never written past the end of the list: the name plays from level 1 unremembered, and
+    // the player is told so.
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The list of players is full (%d names).\n\"%.20s\" plays from level 1 and "
+                  "is not remembered.",
+                  player_capacity, name);
+    show_message_box("Runnel", text);
     current_player = -1;
     return 1;
   }

@@ -43,6 +43,24 @@ constexpr int MENU_FADE_PLAY = 16;     // back to the menu, fading qmx_palette
 
 bool fade_in_range(float f) { return f >= 0 && f <= 32; }
 
+int applied_fade = -1;  // the fade level last uploaded by the overview, ready and play steps
+
+// Uploads the palette at the current fade level and moves the fade on by frame time. A
+// fade-in whose steps jump over 32 (at 16 ms frames they run 30.7, 32.6, ...) is shown at
+// full colour once more, so the level is never left a shade darker for the whole attempt.
+void scaled_fade_step(const uint8_t *palette) {
+  int level = -1;
+  if (fade_in_range(level_fade))
+    level = static_cast<int>(level_fade);
+  else if (level_fade > 32 && level_fade_step > 0 && applied_fade >= 0 && applied_fade < 32)
+    level = 32;
+  if (level >= 0) {
+    fade_palette(palette, level);
+    applied_fade = level;
+  }
+  level_fade += level_fade_step * frame_delta;
+}
+
 // Keeps the fractional part of an accumulator: what "subtract 1 until below 1" leaves,
 // without looping over a huge frame time.
 float drop_whole_units(float accum) { return accum >= 1 ? std::fmod(accum, 1.0f) : accum; }
@@ -89,6 +107,7 @@ bool load_level() {
 void step_load_picture() {
   level_fade_step = 2;
   level_fade = 0;
+  applied_fade = -1;
   char path[256];
   menu_picture_path(path, sizeof path, "fond.pcx");
   load_pcx(path, frame_buffer, current_palette, 0, PICTURE_SIZE);
@@ -107,8 +126,7 @@ void step_load_picture() {
 }
 
 void step_overview() {
-  if (fade_in_range(level_fade)) fade_palette(current_palette, static_cast<int>(level_fade));
-  level_fade += level_fade_step * frame_delta;
+  scaled_fade_step(current_palette);
   present_frame(frame_buffer);
   if (key_return || mouse_buttons) {
     level_fade_step = -2;
@@ -131,8 +149,7 @@ void scroll_step() {
 }
 
 void step_ready() {
-  if (fade_in_range(level_fade)) fade_palette(qmx_palette, static_cast<int>(level_fade));
-  level_fade += level_fade_step * frame_delta;
+  scaled_fade_step(qmx_palette);
   clock_accum += frame_delta;
   if (clock_accum >= 1) {
     update_panel(0);
@@ -205,10 +222,7 @@ void end_attempt() {
 bool step_play() {
   // Play that started during the ready step's fade-in finishes that fade, rather than
   // staying dim for the whole attempt.
-  if (level_fade_step > 0 && fade_in_range(level_fade)) {
-    fade_palette(qmx_palette, static_cast<int>(level_fade));
-    level_fade += level_fade_step * frame_delta;
-  }
+  if (level_fade_step > 0 && applied_fade < 32) scaled_fade_step(qmx_palette);
   if (mouse_buttons == 0) start_click_held = 0;
   clock_accum += frame_delta;
   if (clock_accum >= 1) {

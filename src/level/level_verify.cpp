@@ -23,20 +23,18 @@ namespace {
 
 constexpr int PLAY_STATE = 100;
 
-// Buffers that start-up allocates for the game; the verification lends its own when it
-// runs without the game's start-up.
-uint8_t own_level_palette[768];
-uint8_t own_qmx_palette[768];
-uint8_t own_temp_mem1[TEMP_MEM_SIZE];
-uint8_t own_temp_mem2[TEMP_MEM_SIZE];
-
 ReplayFrame frame;  // large (its event table); one is enough
 
-void ensure_global_buffers() {
-  if (!level_palette) level_palette = own_level_palette;
-  if (!qmx_palette) qmx_palette = own_qmx_palette;
-  if (!temp_mem1) temp_mem1 = own_temp_mem1;
-  if (!temp_mem2) temp_mem2 = own_temp_mem2;
+// The buffers that start-up allocates for the game, allocated the same way when the
+// verification runs without the game's start-up (release_all_buffers may free them).
+bool ensure_global_buffers() {
+  struct Need {
+    uint8_t **buffer;
+    size_t size;
+  } needs[] = {{&level_palette, 768}, {&qmx_palette, 768}, {&temp_mem1, TEMP_MEM_SIZE}, {&temp_mem2, TEMP_MEM_SIZE}};
+  for (const Need &n : needs)
+    if (!*n.buffer) *n.buffer = static_cast<uint8_t *>(std::calloc(n.size, 1));
+  return level_palette && qmx_palette && temp_mem1 && temp_mem2;
 }
 
 void clear_input() {
@@ -128,7 +126,12 @@ VerifyReport verify_level(int level, const char *replay_path) {
 
   // A fresh game on this level: the verification never touches the records file or the
   // player list (the level-select start keeps records in memory only).
-  ensure_global_buffers();
+  if (!ensure_global_buffers()) {
+    std::fclose(f);
+    return failed(r, "not enough memory for the game's buffers");
+  }
+  const int kept_level_select = level_select_used;
+  const int kept_player = current_player;
   release_level();
   reset_attempt_outcome();
   seed_gameplay_random(seed);
@@ -165,12 +168,16 @@ VerifyReport verify_level(int level, const char *replay_path) {
   std::fclose(f);
   if (bad_replay) {
     release_level();
+    level_select_used = kept_level_select;
+    current_player = kept_player;
     char text[256];
     std::snprintf(text, sizeof text, "%s:%d: %s", replay_path, line, err);
     return failed(r, text);
   }
   if (r.replay_frames > 0 && !loaded) {
     release_level();
+    level_select_used = kept_level_select;
+    current_player = kept_player;
     char text[400];
     std::snprintf(text, sizeof text, "level %d could not be set up%s%s", level,
                   level_file_error[0] ? ": " : "", level_file_error);
@@ -215,6 +222,8 @@ VerifyReport verify_level(int level, const char *replay_path) {
   // Leave the game's state as a new game would find it.
   level_pending = 1;
   game_state = PLAY_STATE;
+  level_select_used = kept_level_select;
+  current_player = kept_player;
   return r;
 }
 

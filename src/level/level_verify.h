@@ -21,7 +21,7 @@ struct VerifyReport {
   int idle_frames;          // frames run after the replay's end, without new input
   int arrived, total, percent, required, ticks;
   uint64_t map_hash;
-  char message[256];        // why, for anything but a finished attempt
+  char message[512];        // why, for anything but a finished attempt
 };
 
 // Plays `replay_path` on level `level`, using the data folder already chosen
