@@ -170,7 +170,7 @@ int main(int argc, char **argv) {
     ++run.failures;
   }
 
-  g_failures += compile_levels(g_opt.src.c_str(), g_opt.out.c_str());
+  run.failures += compile_levels(run.opt.src.c_str(), run.opt.out.c_str());
 
   for (int slot = 0; slot < kEffectCount; ++slot) {
     std::string path = run.opt.out + "/sounds/" + kEffectNames[slot] + ".wav";

@@ -41,38 +41,38 @@ void make_level_sheet(const Picture &sheet_template, int theme, BuiltLevel *leve
   memcpy(sheet->pal, level->palette, 768);
 }
 
-LevelSpec level_spec(const BuiltLevel &level) {
-  LevelSpec spec;
+LevelPlan level_plan(const BuiltLevel &level) {
+  LevelPlan plan;
   const LevelData &d = level.data;
-  spec.spare_name = level.spare_name;
-  spec.under_name = level.under_name;
-  spec.sdecor_name = level.decor_name;
-  spec.level_sprite_name = level.sprite_name;
-  spec.bomb_stock = d.bomb_stock;
-  spec.bar_stock = d.bar_stock;
-  spec.brick_stock = d.brick_stock;
-  spec.required_percent = d.required_percent;
-  spec.time_limit = d.time_limit;
-  spec.water_red = d.water_red;
-  spec.water_green = d.water_green;
-  spec.water_blue = d.water_blue;
+  plan.spare_name = level.spare_name;
+  plan.under_name = level.under_name;
+  plan.sdecor_name = level.decor_name;
+  plan.level_sprite_name = level.sprite_name;
+  plan.bomb_stock = d.bomb_stock;
+  plan.bar_stock = d.bar_stock;
+  plan.brick_stock = d.brick_stock;
+  plan.required_percent = d.required_percent;
+  plan.time_limit = d.time_limit;
+  plan.water_red = d.water_red;
+  plan.water_green = d.water_green;
+  plan.water_blue = d.water_blue;
   for (int i = 0; i < d.source_count; ++i)
-    spec.sources.push_back({d.sources[i].x, d.sources[i].y, d.sources[i].release_phase});
-  for (int i = 0; i < d.goal_count; ++i) spec.goals.push_back({d.goals[i].x, d.goals[i].y});
+    plan.sources.push_back({d.sources[i].x, d.sources[i].y, d.sources[i].release_phase});
+  for (int i = 0; i < d.goal_count; ++i) plan.goals.push_back({d.goals[i].x, d.goals[i].y});
   for (int i = 0; i < d.lift_count; ++i)
-    spec.lifts.push_back({d.lifts[i].x, d.lifts[i].y, d.lifts[i].load_code});
+    plan.lifts.push_back({d.lifts[i].x, d.lifts[i].y, d.lifts[i].load_code});
   for (int i = 0; i < d.door_count; ++i)
-    spec.doors.push_back({d.doors[i].x, d.doors[i].y, d.doors[i].kind, {0, 0, 0, 0}});
+    plan.doors.push_back({d.doors[i].x, d.doors[i].y, d.doors[i].kind, {0, 0, 0, 0}});
   for (int i = 0; i < d.teleport_count; ++i)
-    spec.teleports.push_back({d.teleports[i].x, d.teleports[i].y, d.teleports[i].kind});
+    plan.teleports.push_back({d.teleports[i].x, d.teleports[i].y, d.teleports[i].kind});
   for (int i = 0; i < d.bonus_count; ++i)
-    spec.bonuses.push_back({d.bonuses[i].x, d.bonuses[i].y, d.bonuses[i].kind, 0});
+    plan.bonuses.push_back({d.bonuses[i].x, d.bonuses[i].y, d.bonuses[i].kind, 0});
   for (int i = 0; i < d.hard_zone_count; ++i)
-    spec.hard_zones.push_back({d.hard_zones[i].x1, d.hard_zones[i].y1, d.hard_zones[i].x2,
+    plan.hard_zones.push_back({d.hard_zones[i].x1, d.hard_zones[i].y1, d.hard_zones[i].x2,
                                d.hard_zones[i].y2});
   for (int i = 0; i < d.arrow_count; ++i)
-    spec.arrows.push_back({d.arrows[i].x, d.arrows[i].y, d.arrows[i].side});
-  return spec;
+    plan.arrows.push_back({d.arrows[i].x, d.arrows[i].y, d.arrows[i].side});
+  return plan;
 }
 
 bool write_picture(const std::string &path, const uint8_t *pixels, int w, int h,
@@ -129,7 +129,7 @@ int compile_levels(const char *src_root, const char *out_dir) {
                             level.palette);
     std::string file = graphics + "Nivo" + std::to_string(number) + ".qmx";
     std::string message;
-    if (ok && !write_level_file(file.c_str(), level_spec(level), &message)) {
+    if (ok && !write_level_file(file.c_str(), level_plan(level), &message)) {
       std::fprintf(stderr, "runnel_datagen: %s: %s\n", file.c_str(), message.c_str());
       ok = false;
     }
