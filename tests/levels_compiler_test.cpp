@@ -70,7 +70,8 @@ TEST(LevelsCompiler, SourceTreesGiveTheirFilesOrFail) {
     }
     EXPECT_EQ(compile_levels(s.root.c_str(), s.out.c_str()), c.failures) << c.what;
     for (const char *name : c.written) {
-      if (name) EXPECT_TRUE(fs::exists(s.out / "Graphics" / name)) << c.what << ": " << name;
+      if (!name) continue;
+      EXPECT_TRUE(fs::exists(s.out / "Graphics" / name)) << c.what << ": " << name;
     }
     if (c.failures > 0) {
       // Nothing is written for a refused level.
