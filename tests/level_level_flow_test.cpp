@@ -363,3 +363,33 @@ TEST_F(FlowTest, ClockAndWaterKeepTimeAtOneStepPerFrameAtMost) {
     EXPECT_LE(ticks, r.ticks_high) << r.pattern[0];
   }
 }
+
+TEST_F(FlowTest, NewRecordRuleAndTheResultItShows) {
+  to_play();
+  until_end();
+  ASSERT_TRUE(last_attempt.won);
+  const int a = last_attempt.arrived, t = last_attempt.ticks;
+  struct Row {
+    int level_select, time, amount, result;
+    bool stored;
+  } rows[] = {
+      {0, -1, -1, RESULT_RECORD, true},     {0, t, a, RESULT_RECORD, true},
+      {0, t - 1, a, RESULT_WON, false},     {0, 0, a - 1, RESULT_RECORD, true},
+      {0, 99999, a + 1, RESULT_WON, false}, {1, -1, -1, RESULT_RECORD, false},
+  };
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    level_select_used = r.level_select;
+    records[0].time = r.time;
+    records[0].amount = r.amount;
+    to_play();
+    until_end();
+    ASSERT_EQ(last_attempt.arrived, a) << "the same input gives the same attempt";
+    EXPECT_EQ(level_result, r.result) << r.time << "/" << r.amount;
+    EXPECT_EQ(records[0].amount, r.stored ? a : r.amount);
+    EXPECT_EQ(records[0].time, r.stored ? t : r.time);
+    EXPECT_EQ(current_level, 2);
+  }
+  level_select_used = 0;
+}
