@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "frontend/records.h"
 #include "level/level_flow.h"
@@ -333,4 +334,62 @@ TEST_F(FlowTest, LevelReachesFullColourWhateverTheFrameTime) {
       for (int c = 0; c < 3; ++c)
         ASSERT_EQ(screen_colors[i][c], qmx_palette[3 * i + c]) << "delta " << r.delta << " entry " << i;
   }
+}
+
+TEST_F(FlowTest, ClockAndWaterKeepTimeAtOneStepPerFrameAtMost) {
+  struct Row {
+    std::vector<uint32_t> pattern;  // frame times in ms, repeated
+    int ticks_low, ticks_high;      // clock ticks over 300 frames
+  } rows[] = {
+      {{17}, 300, 300},          // 1.02 per frame: one tick each frame
+      {{16, 17, 17}, 298, 300},  // 60 frames a second with a millisecond timer
+      {{16}, 286, 289},          // 0.96 per frame
+      {{50}, 300, 300},          // slow frames: still one tick per frame, no catching up
+      {{8}, 143, 145},           // fast frames: a tick every other frame or so
+  };
+  LevelData long_level = basin_level();
+  long_level.time_limit = 100;
+  for (const Row &r : rows) {
+    TearDown();
+    start(long_level, 2);
+    to_play();
+    const float ticks_before = level_ticks;
+    for (int i = 0; i < 300; ++i) {
+      frame_delta = frame_delta_for(r.pattern[i % r.pattern.size()]);
+      frame();
+    }
+    const int ticks = int(level_ticks - ticks_before);
+    EXPECT_GE(ticks, r.ticks_low) << r.pattern[0];
+    EXPECT_LE(ticks, r.ticks_high) << r.pattern[0];
+  }
+}
+
+TEST_F(FlowTest, NewRecordRuleAndTheResultItShows) {
+  to_play();
+  until_end();
+  ASSERT_TRUE(last_attempt.won);
+  const int a = last_attempt.arrived, t = last_attempt.ticks;
+  struct Row {
+    int level_select, time, amount, result;
+    bool stored;
+  } rows[] = {
+      {0, -1, -1, RESULT_RECORD, true},     {0, t, a, RESULT_RECORD, true},
+      {0, t - 1, a, RESULT_WON, false},     {0, 0, a - 1, RESULT_RECORD, true},
+      {0, 99999, a + 1, RESULT_WON, false}, {1, -1, -1, RESULT_RECORD, false},
+  };
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    level_select_used = r.level_select;
+    records[0].time = r.time;
+    records[0].amount = r.amount;
+    to_play();
+    until_end();
+    ASSERT_EQ(last_attempt.arrived, a) << "the same input gives the same attempt";
+    EXPECT_EQ(level_result, r.result) << r.time << "/" << r.amount;
+    EXPECT_EQ(records[0].amount, r.stored ? a : r.amount);
+    EXPECT_EQ(records[0].time, r.stored ? t : r.time);
+    EXPECT_EQ(current_level, 2);
+  }
+  level_select_used = 0;
 }

@@ -2,7 +2,6 @@
 // step, play with the water, the clock and the tools, the end of the attempt, the result.
 #include "level/level_flow.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -61,9 +60,20 @@ void scaled_fade_step(const uint8_t *palette) {
   level_fade += level_fade_step * frame_delta;
 }
 
-// Keeps the fractional part of an accumulator: what "subtract 1 until below 1" leaves,
-// without looping over a huge frame time.
-float drop_whole_units(float accum) { return accum >= 1 ? std::fmod(accum, 1.0f) : accum; }
+// Gathers this frame's time toward the clock tick, the water step or the scroll step and
+// says whether one is due. At most one step runs per frame (no catching up after a
+// stall), but up to one unit of time is carried into the next frame. Dropping the rest
+// outright, as a plain reset does, loses a step whenever a short frame comes after a step:
+// at 60 frames a second the millisecond timer gives frames of 16, 17 and 17 ms, and the
+// clock and the water would run at two thirds of their speed (at 62.5 frames a second the
+// clock at half).
+bool step_due(float &accum) {
+  accum += frame_delta;
+  if (!(accum >= 1)) return false;
+  accum -= 1;
+  if (!(accum <= 1)) accum = 1;
+  return true;
+}
 
 void menu_picture_path(char *out, size_t size, const char *file) {
   std::snprintf(out, size, "%s%s", menu_path, file);
@@ -141,20 +151,12 @@ void step_overview() {
 }
 
 void scroll_step() {
-  scroll_accum += frame_delta;
-  if (scroll_accum >= 1) {
-    scroll_view(mouse_buttons, mouse_x, mouse_y);
-    scroll_accum = drop_whole_units(scroll_accum);
-  }
+  if (step_due(scroll_accum)) scroll_view(mouse_buttons, mouse_x, mouse_y);
 }
 
 void step_ready() {
   scaled_fade_step(qmx_palette);
-  clock_accum += frame_delta;
-  if (clock_accum >= 1) {
-    update_panel(0);
-    clock_accum = 0;
-  }
+  if (step_due(clock_accum)) update_panel(0);
   bool start = false;
   if (mouse_buttons == 1) {
     if (in_start_button(mouse_x, mouse_y)) {
@@ -224,10 +226,8 @@ bool step_play() {
   // staying dim for the whole attempt.
   if (level_fade_step > 0 && applied_fade < 32) scaled_fade_step(qmx_palette);
   if (mouse_buttons == 0) start_click_held = 0;
-  clock_accum += frame_delta;
-  if (clock_accum >= 1) {
+  if (step_due(clock_accum)) {
     const int t = update_panel(1);
-    clock_accum = 0;
     if (t == 0) {
       end_attempt();
       return true;
@@ -249,15 +249,13 @@ bool step_play() {
   draw_doors();
   draw_placed_tools();
   draw_cursor(mx, my);
-  water_accum += frame_delta;
-  if (water_accum >= 1) {
+  if (step_due(water_accum)) {
     const unsigned r = static_cast<unsigned>(gameplay_random());
     const int first_right = static_cast<int>((r + static_cast<unsigned>(my) + static_cast<unsigned>(mx)) & 1u);
     arrived_drops += water_step(drops, active_drops, first_right);
     draw_water(drops, active_drops, view_x, view_y);
     compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
     erase_water(active_drops);
-    water_accum = drop_whole_units(water_accum);
   }
   present_frame(frame_buffer);
   draw_pass = 0;
