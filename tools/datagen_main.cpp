@@ -15,6 +15,7 @@
 #include "level_writer.h"
 #include "pcx_writer.h"
 #include "placeholder_level.h"
+#include "levels/level_compiler.h"
 #include "sheet_template.h"
 #include "sound_gen.h"
 
@@ -168,6 +169,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "runnel_datagen: level 1: %s\n", err.c_str());
     ++run.failures;
   }
+
+  run.failures += compile_levels(run.opt.src.c_str(), run.opt.out.c_str());
 
   for (int slot = 0; slot < kEffectCount; ++slot) {
     std::string path = run.opt.out + "/sounds/" + kEffectNames[slot] + ".wav";

@@ -1,10 +1,14 @@
-// The panel beside the playfield: the small and large digit fonts kept in the panel
-// picture's hidden rows, written into the panel strip.
+// The panel beside the playfield: the digit fonts, the clock that advances the level's
+// time and water release, the status block, the ready-step images and the tool icons.
 #include "objects/panel.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "level/level_setup.h"
+#include "objects/tools.h"
+#include "shell/sound.h"
 
 namespace {
 
@@ -43,4 +47,114 @@ void draw_big_digits(int x, int y, const char *text) {
     if (c == 'P') put_glyph(108, 168, 12, 16, x, y);
     else if (c >= '0' && c <= '9') put_glyph(12 * (c - '0'), 184, 12, 16, x, y);
   }
+}
+
+// ---- The clock, the status block and the tool icons ----
+
+float level_ticks = 0;
+float anim_clock = 0;
+int anim_frame = 0;
+int enough_water_played = 0;
+int ready_blink_short = 0;
+int ready_blink_long = 0;
+
+namespace {
+
+// Where the panel picture keeps its images (desktop pixels) and where they are shown.
+constexpr int STATUS_W = 64, STATUS_H = 54;
+constexpr int STATUS_FIRST_X = 64, STATUS_SECOND_X = 0, STATUS_Y = 6;
+constexpr int READY_W = 64, READY_H = 18;
+constexpr int READY_FIRST_X = 128, READY_SECOND_X = 192, READY_Y = 6;
+constexpr int CARD_W = 64, CARD_H = 32;
+constexpr int TIME_CARD_X = 128, PERCENT_CARD_X = 192, CARD_Y = 28;
+constexpr int SHOWN_X = 256;
+constexpr int ICON_NORMAL_X = 128, ICON_SELECTED_X = 192;
+
+struct ToolIcon {
+  int y, h, tool;
+};
+constexpr ToolIcon TOOL_ICONS[3] = {{64, 43, 1}, {111, 39, 2}, {154, 39, 3}};
+
+// Copies a block of the panel picture onto another place of it. Blocks that would leave
+// the picture are not copied.
+void copy_panel_block(int sx, int sy, int dx, int dy, int w, int h) {
+  if (!desktop) return;
+  if (sx < 0 || sy < 0 || dx < 0 || dy < 0 || sx + w > DESKTOP_WIDTH || dx + w > DESKTOP_WIDTH ||
+      sy + h > DESKTOP_ROWS || dy + h > DESKTOP_ROWS)
+    return;
+  for (int r = 0; r < h; ++r)
+    std::memmove(desktop + (dy + r) * DESKTOP_WIDTH + dx, desktop + (sy + r) * DESKTOP_WIDTH + sx,
+                 w);
+}
+
+int truncated(float v) { return static_cast<int>(v); }
+
+void advance_anim_clock() {
+  anim_clock += 1;
+  anim_frame = (truncated(anim_clock) / 4) % 16;
+}
+
+void print_small(int x, int y, const char *format, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  draw_small_digits(x, y, text);
+}
+
+} // namespace
+
+void reset_panel_clock() {
+  level_ticks = 0;
+  anim_clock = 0;
+  anim_frame = 0;
+  enough_water_played = 0;
+}
+
+int remaining_time_shown(int time_limit, int ticks) {
+  // The tick on which the time runs out would be one below zero; the small font has no
+  // minus sign, so the panel shows 0000 for it.
+  long long left = static_cast<long long>(time_limit) - ticks;
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+int update_panel(int playing) {
+  if (playing) {
+    int percent = arrived_percent();
+    if (percent < required_percent || (anim_frame & 4) == 0)
+      copy_panel_block(STATUS_FIRST_X, STATUS_Y, SHOWN_X, STATUS_Y, STATUS_W, STATUS_H);
+    else
+      copy_panel_block(STATUS_SECOND_X, STATUS_Y, SHOWN_X, STATUS_Y, STATUS_W, STATUS_H);
+
+    apply_release_schedule(truncated(level_ticks));
+    level_ticks += 1;
+
+    print_small(291, 19, "%4d", remaining_time_shown(time_limit_ticks, truncated(level_ticks)));
+    print_small(291, 44, "%3dP", percent);
+
+    if (percent >= required_percent && !enough_water_played) {
+      enough_water_played = 1;
+      play_sound(SOUND_ENOUGH_WATER);
+    }
+    advance_anim_clock();
+  } else {
+    copy_panel_block(ready_blink_short < 20 ? READY_FIRST_X : READY_SECOND_X, READY_Y, SHOWN_X,
+                     READY_Y, READY_W, READY_H);
+    copy_panel_block(ready_blink_long < 105 ? TIME_CARD_X : PERCENT_CARD_X, CARD_Y, SHOWN_X,
+                     CARD_Y, CARD_W, CARD_H);
+    level_ticks = 0;
+    ready_blink_short = (ready_blink_short + 1) % 40;
+    ready_blink_long = (ready_blink_long + 1) % 210;
+    release_phase = 0;
+    enough_water_played = 0;
+    advance_anim_clock();
+  }
+  return truncated(level_ticks) <= time_limit_ticks ? 1 : 0;
+}
+
+void draw_tool_panel() {
+  for (const ToolIcon &icon : TOOL_ICONS)
+    copy_panel_block(current_tool == icon.tool ? ICON_SELECTED_X : ICON_NORMAL_X, icon.y, SHOWN_X,
+                     icon.y, 64, icon.h);
+  print_small(299, 99, "%2d", bars_left);
+  print_small(299, 142, "%2d", bombs_left);
+  print_small(299, 185, "%2d", static_cast<int>((static_cast<long long>(brick_halves_left) + 1) / 2));
 }

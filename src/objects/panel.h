@@ -7,3 +7,26 @@
 void draw_small_digits(int x, int y, const char *text);
 // The same with the large 12 x 16 digits ("P" is the large percent sign).
 void draw_big_digits(int x, int y, const char *text);
+
+// ---- The panel clock, the status block and the tool icons ------------------------------
+
+// Clock values. level_ticks counts ticks of play (0 throughout the ready step);
+// anim_clock counts ticks since set-up; anim_frame = (anim_clock / 4) mod 16 is the
+// animation frame shared by the pointer, the bonuses and the arrows.
+extern float level_ticks;
+extern float anim_clock;
+extern int anim_frame;
+extern int enough_water_played;
+// Ready-step blink counters (0..39 and 0..209); they go on from one ready step to the next.
+extern int ready_blink_short;
+extern int ready_blink_long;
+
+// Resets the clock values of a freshly set-up level (not the blink counters).
+void reset_panel_clock();
+// One clock tick: playing 0 for the ready step, 1 for play. Returns 0 at the tick of play
+// on which the time is over, else 1.
+int update_panel(int playing);
+// Redraws the three tool icons (the chosen one highlighted) and the three stock counters.
+void draw_tool_panel();
+// The number the panel shows as remaining time: never below 0 (the font has no minus).
+int remaining_time_shown(int time_limit, int ticks);

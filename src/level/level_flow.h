@@ -1,0 +1,57 @@
+// The flow of one level attempt, one frame per call: loading, the overview, the ready
+// step, play with the water, the clock and the tools, the end of the attempt, the result.
+#pragma once
+#include <cstdint>
+
+// Steps of an attempt.
+enum LevelStep {
+  STEP_LOAD_PICTURE = 0,
+  STEP_OVERVIEW = 1,
+  STEP_READY = 2,
+  STEP_PLAY = 3,
+  STEP_FADE_OUT = 4,
+  STEP_RESULT_LOAD = 5,
+  STEP_RESULT = 6,
+};
+// Results of an attempt.
+enum LevelResult { RESULT_FAILED = 0, RESULT_WON = 1, RESULT_RECORD = 2 };
+
+extern int level_step;
+extern float level_fade;       // 0 black .. 32 full; applied only while within that range
+extern int level_fade_step;
+extern float clock_accum;      // frame time gathered toward the next clock tick,
+extern float water_accum;      // the next water step
+extern float scroll_accum;     // and the next scroll step
+extern int start_click_held;   // play began with the start button, not yet released
+extern int level_result;       // LevelResult of the last attempt
+extern int game_completed;     // the last level was won: the result leads back to the menu
+
+// The end state of the latest attempt, taken just before its level is released.
+struct AttemptOutcome {
+  int finished;        // 1 once an attempt has ended since the last reset_attempt_outcome
+  int level;           // the level played
+  int won;
+  int arrived;         // arrived_drops
+  int total;           // drop_total
+  int percent;         // arrived x 100 / total (0 without drops)
+  int required;        // required_percent
+  int ticks;           // level_ticks, truncated
+  uint64_t map_hash;   // FNV-1a of the level's collision cells
+};
+extern AttemptOutcome last_attempt;
+void reset_attempt_outcome();
+
+// Screen regions of the ready step and play (screen pixels, bounds inclusive).
+bool in_start_button(int x, int y);
+bool in_tool_button(int x, int y);
+bool in_end_button(int x, int y);
+
+// The highest level the game goes on to: the next level exists only when its file is
+// there and the records table has a place for it.
+bool next_level_exists(int level);
+
+// 64-bit FNV-1a over the level's cells (map rows 0..H-1, columns 0..W/2-1); 0 without a level.
+uint64_t collision_map_hash();
+
+// One frame of the level attempt; sets game_state to 14 or 16 to leave to the menu.
+void run_level();

@@ -1,0 +1,215 @@
+// The mouse pointer, the choice of tool on the panel, and the bars and bombs placed on
+// the playfield, from the click that places them to their lasting mark in the terrain.
+#include "objects/tools.h"
+
+#include "level/level_setup.h"
+#include "objects/brick_line.h"
+#include "objects/panel.h"
+#include "objects/sprites.h"
+#include "objects/visible.h"
+#include "shell/main_loop.h"
+#include "shell/sound.h"
+
+int current_tool = TOOL_NONE;
+int button_was_up = 1;
+PlacedTool placed_tools[MAX_PLACED_TOOLS];
+int placed_tool_count = 0;
+
+namespace {
+
+DecorSave *cursor_decor = nullptr;
+PanelSave *cursor_panel = nullptr;
+RecordList<DecorSave, MAX_PLACED_TOOLS> tool_sprites = {{}, 0};
+
+// Sprite sheet places.
+constexpr int BAR_COLUMN = 19, FUSE_COLUMN = 17, BLAST_COLUMN = 18;
+constexpr int CRATER_COLUMN = 1, CRATER_ROW = 2;
+
+// Panel buttons (screen pixels, inclusive).
+constexpr int BUTTON_LEFT = 265, BUTTON_RIGHT = 310;
+struct ToolButton {
+  int top, bottom, tool, no_sound, select_sound;
+};
+constexpr ToolButton TOOL_BUTTONS[3] = {
+    {65, 106, TOOL_BAR, SOUND_NO_BARRE, SOUND_SELECT_BARRE},
+    {112, 149, TOOL_BOMB, SOUND_NO_BOMBE, SOUND_SELECT_BOMBE},
+    {155, 192, TOOL_BRICK, SOUND_NO_BRIC, SOUND_SELECT_BRIC},
+};
+
+int stock_of(int tool) {
+  switch (tool) {
+  case TOOL_BAR: return bars_left;
+  case TOOL_BOMB: return bombs_left;
+  case TOOL_BRICK: return brick_halves_left;
+  default: return 0;
+  }
+}
+
+void choose_tool_on_panel(int y) {
+  const int before = current_tool;
+  for (const ToolButton &b : TOOL_BUTTONS) {
+    if (y < b.top || y > b.bottom) continue;
+    if (stock_of(b.tool) > 0) {
+      current_tool = b.tool;
+    } else {
+      play_sound(b.no_sound);
+      current_tool = TOOL_NONE;
+    }
+  }
+  draw_tool_panel();
+  if (current_tool != before)
+    for (const ToolButton &b : TOOL_BUTTONS)
+      if (current_tool == b.tool) play_sound(b.select_sound);
+}
+
+void place(int kind, int x, int y) {
+  PlacedTool &t = placed_tools[placed_tool_count++];
+  t.kind = kind;
+  t.timer = PLACED_TOOL_TIMER;
+  t.x = (view_x + x - 16) & ~1;
+  t.y = kind == TOOL_BAR ? view_y + y - 32 : view_y + y - 16;
+}
+
+void use_tool_on_playfield(int x, int y) {
+  if (placed_tool_count >= MAX_PLACED_TOOLS) return;
+  if (current_tool == TOOL_BAR && bars_left > 0) {
+    bars_left -= 1;
+    place(TOOL_BAR, x, y);
+    if (bars_left == 0) current_tool = TOOL_NONE;
+    play_sound(SOUND_POSE_BARRE);
+    draw_tool_panel();
+  } else if (current_tool == TOOL_BOMB && bombs_left > 0) {
+    bombs_left -= 1;
+    place(TOOL_BOMB, x, y);
+    if (bombs_left == 0) current_tool = TOOL_NONE;
+    play_sound(SOUND_POSE_BOMBE);
+    draw_tool_panel();
+  } else if (current_tool == TOOL_BRICK && brick_line_state == -1) {
+    if (brick_halves_left > 0) brick_line_begin(view_x + x, view_y + y);
+  } else if (current_tool == TOOL_NONE || current_tool == TOOL_BRICK) {
+    play_sound(SOUND_NO_ACTION);
+  }
+}
+
+// The timer as the sprite rows read it. Expired entries leave the table together (see
+// update_placed_tools), so this is never negative in a draw; the floor keeps a bar's marks
+// inside its own sprite should it ever be.
+int timer_row_value(float timer) {
+  int t = static_cast<int>(timer);
+  return t < 0 ? 0 : t;
+}
+
+void mark_bar(const PlacedTool &t, int steps) {
+  if (!schoc_base) return;
+  const int r = t.y + 2 * steps;
+  if (r <= 0) return;
+  uint8_t *cell = schoc_base + static_cast<long>(r) * schoc_stride + t.x / 2 + 7;
+  cell[0] |= CELL_BRICK;
+  cell[1] |= CELL_BRICK;
+  cell[schoc_stride] |= CELL_BRICK;
+  cell[schoc_stride + 1] |= CELL_BRICK;
+}
+
+} // namespace
+
+void reset_tools() {
+  current_tool = TOOL_NONE;
+  button_was_up = 1;
+  placed_tool_count = 0;
+  cursor_decor = nullptr;
+  cursor_panel = nullptr;
+  tool_sprites.count = 0;
+}
+
+void handle_tool_mouse(int buttons, int x, int y) {
+  if (!buttons) {
+    brick_line_release();
+    button_was_up = 1;
+  }
+  brick_line_erase_shown();
+  if (!buttons) return;
+  if (button_was_up) {
+    if (x >= BUTTON_LEFT && x <= BUTTON_RIGHT) {
+      choose_tool_on_panel(y);
+    } else if (x >= 0 && x < VIEW_WIDTH && y >= 0 && y < VIEW_HEIGHT) {
+      // Only presses on the picture itself count as playfield clicks: in the larger
+      // display modes the pointer can stand in the bands around it (negative or too large
+      // coordinates), where a placed bar or bomb would lie outside the level.
+      use_tool_on_playfield(x, y);
+    }
+    button_was_up = 0;
+  }
+  brick_line_drag(x, y);
+}
+
+void draw_cursor(int x, int y) {
+  if (y >= VIEW_HEIGHT) return;
+  if (draw_pass) {
+    const uint8_t *sprite = current_tool == TOOL_NONE ? level_sprite_cell(1, 1)
+                                                      : level_sprite_cell(6 + current_tool, anim_frame);
+    cursor_decor = nullptr;
+    cursor_panel = nullptr;
+    if (!sprite) return;
+    if (x < VIEW_WIDTH) cursor_decor = draw_decor_sprite(sprite, view_x + x, view_y + y, LEVEL_SHEET_WIDTH);
+    cursor_panel = draw_panel_sprite(sprite, x, y);
+  } else {
+    restore_panel_sprite(cursor_panel);
+    if (x < VIEW_WIDTH) restore_decor_sprite(cursor_decor);
+    cursor_panel = nullptr;
+    cursor_decor = nullptr;
+  }
+}
+
+void draw_placed_tools() {
+  if (!draw_pass) {
+    for (int i = tool_sprites.count - 1; i >= 0; --i) restore_decor_sprite(tool_sprites.items[i]);
+    tool_sprites.count = 0;
+    return;
+  }
+  tool_sprites.count = 0;
+  for (int i = 0; i < placed_tool_count; ++i) {
+    PlacedTool &tool = placed_tools[i];
+    const int t = timer_row_value(tool.timer);
+    tool.timer -= frame_delta;
+    const bool visible = sprite_in_view(tool.x, tool.y);
+    if (tool.kind == TOOL_BAR) {
+      if (visible && !list_full(tool_sprites))
+        list_push(tool_sprites,
+                  draw_decor_sprite(global_sprite_cell(BAR_COLUMN, t / 4), tool.x, tool.y, GLOBAL_SHEET_WIDTH));
+      mark_bar(tool, t / 4);
+    } else if (tool.kind == TOOL_BOMB && visible) {
+      const uint8_t *sprite;
+      if (t > 15) {
+        sprite = global_sprite_cell(FUSE_COLUMN, t % 16);
+      } else {
+        if (t == 15) play_sound(SOUND_EXPLOSE);
+        sprite = global_sprite_cell(BLAST_COLUMN, t);
+      }
+      if (!list_full(tool_sprites))
+        list_push(tool_sprites, draw_decor_sprite(sprite, tool.x, tool.y, GLOBAL_SHEET_WIDTH));
+    }
+  }
+}
+
+void update_placed_tools() {
+  for (int i = 0; i < placed_tool_count; ++i) {
+    const PlacedTool &tool = placed_tools[i];
+    if (tool.kind == TOOL_BAR && tool.timer <= 0) {
+      brick_line_hide();
+      stamp_decor_sprite(global_sprite_cell(BAR_COLUMN, 0), tool.x, tool.y);
+      brick_line_show();
+    } else if (tool.kind == TOOL_BOMB && tool.timer <= 1.0f) {
+      brick_line_hide();
+      blast_decor(level_sprite_cell(CRATER_COLUMN, CRATER_ROW), tool.x, tool.y);
+      brick_line_show();
+    }
+  }
+  brick_line_lay();
+  // Entries that ran out in the same frame leave the table together, keeping the order of
+  // the others, so no entry is ever drawn with a timer below zero (whose sprite rows do
+  // not exist). Each has had its stamp or crater in the loop above.
+  int kept = 0;
+  for (int i = 0; i < placed_tool_count; ++i)
+    if (placed_tools[i].timer > 0) placed_tools[kept++] = placed_tools[i];
+  placed_tool_count = kept;
+}

@@ -1,0 +1,35 @@
+// The mouse pointer, the choice of tool on the panel, and the bars and bombs placed on
+// the playfield, from the click that places them to their lasting mark in the terrain.
+#pragma once
+#include <cstdint>
+
+constexpr int TOOL_NONE = 0, TOOL_BAR = 1, TOOL_BOMB = 2, TOOL_BRICK = 3;
+constexpr int MAX_PLACED_TOOLS = 16;
+constexpr float PLACED_TOOL_TIMER = 63.0f;
+
+struct PlacedTool {
+  int32_t kind;  // 1 bar, 2 bomb
+  float timer;   // 63 at placement; loses frame_delta in every draw pass
+  int32_t x;     // level pixel of the sprite's top-left corner (even)
+  int32_t y;
+};
+
+extern int current_tool;          // 0 none, 1 bar, 2 bomb, 3 brick
+extern int button_was_up;         // the left button was seen up since the last handled press
+extern PlacedTool placed_tools[MAX_PLACED_TOOLS];
+extern int placed_tool_count;
+
+// A fresh level: no tool chosen, nothing placed, the button counted as up.
+void reset_tools();
+
+// The mouse in play: tool choice on the panel, placing bars and bombs, and driving the
+// brick line. buttons is 1 while the left button is held; x, y in screen pixels.
+void handle_tool_mouse(int buttons, int x, int y);
+// The pointer at screen pixel (x, y): drawn into the decor (over the playfield) and into
+// the panel picture, or restored, by draw_pass.
+void draw_cursor(int x, int y);
+// Bars and bombs: drawn (their timers run and the bars mark the map) or restored, by
+// draw_pass.
+void draw_placed_tools();
+// Finished bars stamped, craters cut, the brick wall laid, expired entries removed.
+void update_placed_tools();

@@ -1,0 +1,395 @@
+// Whole level attempts on a small level written into a temporary data folder: the steps
+// from the overview to the result, Escape in each step, winning, losing, the end of the
+// game, and the layers left as they were by the draw and restore passes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/records.h"
+#include "level/level_flow.h"
+#include "level/level_setup.h"
+#include "objects/panel.h"
+#include "objects/sprites.h"
+#include "objects/tools.h"
+#include "play_fixtures.h"
+#include "shell/display.h"
+#include "shell/game_state.h"
+#include "shell/main_loop.h"
+#include "shell/paths.h"
+#include "shell/random.h"
+#include "shell/startup.h"
+
+using namespace play_fixture;
+
+namespace {
+
+// The shell's buffers are heap blocks (a failure report frees them), so tests allocate
+// them the same way.
+void ensure_shell_buffers() {
+  if (!level_palette) level_palette = static_cast<uint8_t *>(std::calloc(768, 1));
+  if (!qmx_palette) qmx_palette = static_cast<uint8_t *>(std::calloc(768, 1));
+  if (!temp_mem1) temp_mem1 = static_cast<uint8_t *>(std::calloc(TEMP_MEM_SIZE, 1));
+  if (!temp_mem2) temp_mem2 = static_cast<uint8_t *>(std::calloc(TEMP_MEM_SIZE, 1));
+}
+
+struct FlowTest : ::testing::Test {
+  std::string dir;
+  int frames_run = 0;
+
+  void start(const LevelData &level, int levels) {
+    dir = make_data_folder("flow", level, levels);
+    set_data_dir(dir.c_str());
+    make_dir(dir + "/user");
+    set_user_dir((dir + "/user").c_str());
+    ensure_shell_buffers();
+    set_default_records();
+    seed_gameplay_random(1234);
+    reset_attempt_outcome();
+    level_select_used = 0;
+    current_player = -1;
+    current_level = 1;
+    level_pending = 1;
+    game_state = 100;
+    running = 1;
+    mouse_buttons = 0;
+    key_return = key_escape = key_up = key_down = key_left = key_right = 0;
+    mouse_x = 128;
+    mouse_y = 100;
+    frame_delta = 1.02f;  // 17 ms
+  }
+  void SetUp() override { start(basin_level(), 2); }
+  void TearDown() override {
+    release_level();
+    remove_folder(dir);
+  }
+
+  void frame() {
+    if (game_state == 100) run_level();
+    ++frames_run;
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  void press(int x, int y) {
+    mouse_x = x;
+    mouse_y = y;
+    mouse_buttons = 1;
+  }
+  void release() { mouse_buttons = 0; }
+  void to_ready() {
+    frame();  // load, frame picture, overview
+    ASSERT_EQ(level_step, STEP_OVERVIEW);
+    press(128, 100);
+    frame();
+    release();
+    frames(20);
+    ASSERT_EQ(level_step, STEP_READY);
+  }
+  void to_play() {
+    to_ready();
+    press(280, 15);  // the start button
+    frame();
+    ASSERT_EQ(level_step, STEP_PLAY);
+    release();
+    mouse_x = 128;
+    mouse_y = 100;
+  }
+  // Runs play until the attempt ends (or a bound).
+  void until_end(int bound = 2000) {
+    for (int i = 0; i < bound && level_step == STEP_PLAY; ++i) frame();
+  }
+};
+
+} // namespace
+
+TEST_F(FlowTest, StartButtonHeldDoesNotEndPlayButASecondPressDoes) {
+  to_ready();
+  press(280, 15);
+  frame();
+  EXPECT_EQ(level_step, STEP_PLAY);
+  EXPECT_EQ(start_click_held, 1);
+  frames(10);  // the start button lies inside the end button
+  EXPECT_EQ(level_step, STEP_PLAY);
+  release();
+  frame();
+  EXPECT_EQ(start_click_held, 0);
+  press(280, 40);
+  frame();
+  EXPECT_TRUE(last_attempt.finished);
+  EXPECT_GE(level_step, STEP_FADE_OUT);
+  EXPECT_EQ(last_attempt.won, 0);
+  EXPECT_EQ(level_result, RESULT_FAILED);
+}
+
+TEST_F(FlowTest, TimeRunsOutAfterTheLimitPlusOneTicksAndAWinAdvancesTheLevelAndKeepsTheRecord) {
+  to_play();
+  until_end();
+  ASSERT_TRUE(last_attempt.finished);
+  EXPECT_EQ(last_attempt.ticks, 5 * 72 + 1);
+  EXPECT_EQ(last_attempt.total, 50);
+  EXPECT_TRUE(last_attempt.won) << "arrived " << last_attempt.arrived;
+  EXPECT_EQ(current_level, 2);
+  EXPECT_EQ(records[0].amount, last_attempt.arrived);
+  EXPECT_EQ(records[0].time, last_attempt.ticks);
+  EXPECT_EQ(level_result, RESULT_RECORD);
+  // Fade-out, result picture, a press, fade-out, then the next level is loaded.
+  frames(40);
+  EXPECT_EQ(level_step, STEP_RESULT);
+  press(10, 10);
+  frame();
+  release();
+  frames(40);
+  EXPECT_EQ(level_step, STEP_OVERVIEW);
+  EXPECT_EQ(level_pending, 0);
+}
+
+TEST_F(FlowTest, LostAttemptReloadsTheSameLevel) {
+  LevelData hard = basin_level();
+  hard.required_percent = 100;
+  hard.time_limit = 1;
+  TearDown();
+  start(hard, 2);
+  to_play();
+  until_end();
+  ASSERT_TRUE(last_attempt.finished);
+  EXPECT_FALSE(last_attempt.won);
+  EXPECT_EQ(current_level, 1);
+  EXPECT_EQ(records[0].amount, -1);
+  frames(40);
+  press(10, 10);
+  frame();
+  release();
+  frames(40);
+  EXPECT_EQ(level_step, STEP_OVERVIEW);
+  EXPECT_EQ(current_level, 1);
+}
+
+TEST_F(FlowTest, EscapeInEachStepLeavesToTheMenuStateOfThatStep) {
+  struct Row {
+    int step, state;
+  } rows[] = {{STEP_OVERVIEW, 14}, {STEP_READY, 16}, {STEP_PLAY, 16}, {STEP_FADE_OUT, 16}, {STEP_RESULT, 14}};
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    frame();
+    if (r.step >= STEP_READY) {
+      press(128, 100);
+      frame();
+      release();
+      frames(20);
+    }
+    if (r.step >= STEP_PLAY) {
+      press(280, 15);
+      frame();
+      release();
+      frame();
+    }
+    if (r.step >= STEP_FADE_OUT) {
+      press(280, 30);
+      frame();
+      release();
+    }
+    if (r.step >= STEP_RESULT) frames(40);
+    ASSERT_EQ(level_step, r.step);
+    key_escape = 1;
+    frame();
+    EXPECT_EQ(game_state, r.state) << "step " << r.step;
+    EXPECT_EQ(level_pending, 1);
+    EXPECT_EQ(schoc, nullptr) << "the level is released";
+    // Back in play later: the level of current_level is loaded again from its file.
+    key_escape = 0;
+    game_state = 100;
+    frame();
+    EXPECT_EQ(level_step, STEP_OVERVIEW);
+    EXPECT_NE(schoc, nullptr);
+  }
+}
+
+TEST_F(FlowTest, PressOnAToolIconStartsPlayAndChoosesThatTool) {
+  to_ready();
+  press(290, 130);  // the bomb icon
+  frame();
+  EXPECT_EQ(level_step, STEP_PLAY);
+  EXPECT_EQ(start_click_held, 0);
+  EXPECT_EQ(current_tool, TOOL_BOMB);
+}
+
+TEST_F(FlowTest, WinningTheLastLevelShowsTheEndAndGoesBackToTheMenu) {
+  TearDown();
+  start(basin_level(), 1);
+  to_play();
+  until_end();
+  ASSERT_TRUE(last_attempt.won);
+  EXPECT_EQ(game_completed, 1);
+  EXPECT_EQ(current_level, 1) << "the player stays on the last level";
+  frames(40);
+  EXPECT_EQ(level_step, STEP_RESULT);
+  press(10, 10);
+  frame();
+  EXPECT_EQ(game_state, 14);
+  EXPECT_EQ(level_pending, 1);
+  EXPECT_EQ(records[0].amount, last_attempt.arrived);
+}
+
+TEST_F(FlowTest, DrawAndRestorePassesLeaveTheLayersAsTheyWere) {
+  to_ready();
+  const Layers terrain = snapshot();
+  mouse_x = 10;
+  mouse_y = 10;
+  frame();
+  // The objects are on screen: the door (level sheet cell (2, 0), colour 24) at (120, 100)
+  // and the plug (cell (1, 0), colour 17) at (160, 40).
+  EXPECT_EQ(frame_buffer[110 * 320 + 130], 24);
+  EXPECT_EQ(frame_buffer[50 * 320 + 170], 17);
+  // Ready step: pointer wandering over playfield and panel, arrows, doors, lift, bonus.
+  for (int i = 0; i < 60; ++i) {
+    mouse_x = (i * 37) % 330;
+    mouse_y = (i * 23) % 210;
+    frame();
+    ASSERT_EQ(save_stack_used(), 0u) << "ready frame " << i;
+    const Layers now = snapshot();
+    ASSERT_EQ(now.decor, terrain.decor) << "ready frame " << i;
+    ASSERT_EQ(now.mask, terrain.mask) << "ready frame " << i;
+  }
+  press(280, 15);
+  frame();
+  release();
+  for (int i = 0; i < 300 && level_step == STEP_PLAY; ++i) {
+    mouse_x = (i * 37) % 330;
+    mouse_y = (i * 23) % 210;
+    if (mouse_x >= 261 && mouse_y < 60) mouse_y += 60;  // keep off the end button
+    frame();
+    ASSERT_EQ(save_stack_used(), 0u) << "play frame " << i;
+    const Layers now = snapshot();
+    ASSERT_EQ(now.decor, terrain.decor) << "play frame " << i;
+    ASSERT_EQ(now.mask, terrain.mask) << "play frame " << i;
+    for (size_t k = 0; k < now.cells.size(); ++k)
+      ASSERT_EQ(now.cells[k] & 0x7F, terrain.cells[k] & 0x7F) << "play frame " << i << " cell " << k;
+  }
+}
+
+TEST_F(FlowTest, TheSameInputGivesTheSameFramesAndEndState) {
+  uint64_t hashes[2] = {0, 0};
+  AttemptOutcome outcome[2];
+  for (int run = 0; run < 2; ++run) {
+    TearDown();
+    start(basin_level(), 2);
+    ready_blink_short = ready_blink_long = 0;
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&] {
+      for (uint8_t b : frame_buffer) h = (h ^ b) * 0x100000001b3ull;
+    };
+    frame();
+    press(128, 100);
+    frame();
+    release();
+    for (int i = 0; i < 20; ++i) {
+      frame();
+      mix();
+    }
+    press(290, 80);  // start with the bar tool
+    frame();
+    release();
+    for (int i = 0; i < 400 && level_step == STEP_PLAY; ++i) {
+      mouse_x = 40 + (i % 50);
+      mouse_y = 120;
+      if (i % 40 == 5) mouse_buttons = 1;
+      if (i % 40 == 6) mouse_buttons = 0;
+      frame();
+      mix();
+    }
+    hashes[run] = h;
+    outcome[run] = last_attempt;
+  }
+  EXPECT_EQ(hashes[0], hashes[1]);
+  EXPECT_EQ(outcome[0].arrived, outcome[1].arrived);
+  EXPECT_EQ(outcome[0].ticks, outcome[1].ticks);
+  EXPECT_EQ(outcome[0].map_hash, outcome[1].map_hash);
+  EXPECT_TRUE(outcome[0].finished);
+}
+
+TEST_F(FlowTest, LevelReachesFullColourWhateverTheFrameTime) {
+  struct Row {
+    float delta;
+    bool start_during_fade;
+  } rows[] = {{0.96f, false}, {0.96f, true}, {1.02f, false}, {1.0f, true}, {2.5f, false}};
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    frame_delta = r.delta;
+    frame();
+    press(128, 100);
+    frame();
+    release();
+    while (level_step == STEP_OVERVIEW) frame();
+    if (r.start_during_fade) {
+      press(280, 15);
+      frame();
+      release();
+      ASSERT_EQ(level_step, STEP_PLAY);
+    }
+    frames(40);
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(screen_colors[i][c], qmx_palette[3 * i + c]) << "delta " << r.delta << " entry " << i;
+  }
+}
+
+TEST_F(FlowTest, ClockAndWaterKeepTimeAtOneStepPerFrameAtMost) {
+  struct Row {
+    std::vector<uint32_t> pattern;  // frame times in ms, repeated
+    int ticks_low, ticks_high;      // clock ticks over 300 frames
+  } rows[] = {
+      {{17}, 300, 300},          // 1.02 per frame: one tick each frame
+      {{16, 17, 17}, 298, 300},  // 60 frames a second with a millisecond timer
+      {{16}, 286, 289},          // 0.96 per frame
+      {{50}, 300, 300},          // slow frames: still one tick per frame, no catching up
+      {{8}, 143, 145},           // fast frames: a tick every other frame or so
+  };
+  LevelData long_level = basin_level();
+  long_level.time_limit = 100;
+  for (const Row &r : rows) {
+    TearDown();
+    start(long_level, 2);
+    to_play();
+    const float ticks_before = level_ticks;
+    for (int i = 0; i < 300; ++i) {
+      frame_delta = frame_delta_for(r.pattern[i % r.pattern.size()]);
+      frame();
+    }
+    const int ticks = int(level_ticks - ticks_before);
+    EXPECT_GE(ticks, r.ticks_low) << r.pattern[0];
+    EXPECT_LE(ticks, r.ticks_high) << r.pattern[0];
+  }
+}
+
+TEST_F(FlowTest, NewRecordRuleAndTheResultItShows) {
+  to_play();
+  until_end();
+  ASSERT_TRUE(last_attempt.won);
+  const int a = last_attempt.arrived, t = last_attempt.ticks;
+  struct Row {
+    int level_select, time, amount, result;
+    bool stored;
+  } rows[] = {
+      {0, -1, -1, RESULT_RECORD, true},     {0, t, a, RESULT_RECORD, true},
+      {0, t - 1, a, RESULT_WON, false},     {0, 0, a - 1, RESULT_RECORD, true},
+      {0, 99999, a + 1, RESULT_WON, false}, {1, -1, -1, RESULT_RECORD, false},
+  };
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    level_select_used = r.level_select;
+    records[0].time = r.time;
+    records[0].amount = r.amount;
+    to_play();
+    until_end();
+    ASSERT_EQ(last_attempt.arrived, a) << "the same input gives the same attempt";
+    EXPECT_EQ(level_result, r.result) << r.time << "/" << r.amount;
+    EXPECT_EQ(records[0].amount, r.stored ? a : r.amount);
+    EXPECT_EQ(records[0].time, r.stored ? t : r.time);
+    EXPECT_EQ(current_level, 2);
+  }
+  level_select_used = 0;
+}

@@ -1,0 +1,163 @@
+// The level verification command on a small level: replays written by hand, the end
+// states they reach, and the clear refusals of bad input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "level/level_flow.h"
+#include "level/level_setup.h"
+#include "level/level_verify.h"
+#include "play_fixtures.h"
+#include "shell/paths.h"
+
+using namespace play_fixture;
+
+namespace {
+
+// Overview: a click, then the fade runs down; ready: a press on the start button.
+const char *const START =
+    "runnel-replay 1\n"
+    "seed 42\n"
+    "frame 17 128 100\n"
+    "frame 17 128 100\n"
+    "button-down 1\n"
+    "frame 17 128 100\n"
+    "button-up 1\n"
+    "idle 20\n"
+    "frame 17 280 15\n"
+    "button-down 1\n"
+    "frame 17 280 15\n"
+    "button-up 1\n";
+
+struct VerifyTest : ::testing::Test {
+  std::string dir;
+  void SetUp() override {
+    dir = make_data_folder("verify", basin_level(), 1);
+    set_data_dir(dir.c_str());
+    make_dir(dir + "/user");
+    set_user_dir((dir + "/user").c_str());
+  }
+  void TearDown() override {
+    release_level();
+    remove_folder(dir);
+  }
+  std::string replay(const std::string &name, const std::string &text) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::string report_text(const VerifyReport &r) {
+    const std::string path = dir + "/report.txt";
+    FILE *f = std::fopen(path.c_str(), "w");
+    print_verify_report(r, f);
+    std::fclose(f);
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+} // namespace
+
+TEST_F(VerifyTest, EndStatesOfReplays) {
+  struct Row {
+    const char *name;
+    std::string text;
+    int status;
+    const char *end;
+  } rows[] = {
+      // Started, then the replay ends: play goes on until the time is up; the basin wins.
+      {"wait", START, VERIFY_WON, "won"},
+      // Ended at once with the end button: hardly any water has arrived.
+      {"quick", std::string(START) + "idle 30\nframe 17 280 40\nbutton-down 1\nframe 17 280 40\n", VERIFY_LOST,
+       "lost"},
+      // Escape during play.
+      {"escape", std::string(START) + "idle 5\nframe 17 100 100\nkey-down escape\nidle 3\n", VERIFY_UNFINISHED,
+       "escape"},
+      // Never leaves the overview.
+      {"overview", "runnel-replay 1\nseed 1\nframe 17 10 10\nidle 50\n", VERIFY_UNFINISHED, "unfinished"},
+      // The window closed.
+      {"quit", std::string(START) + "frame 17 10 10\nquit\n", VERIFY_UNFINISHED, "quit"},
+  };
+  for (const Row &r : rows) {
+    const VerifyReport report = verify_level(1, replay(r.name, r.text).c_str());
+    EXPECT_EQ(report.status, r.status) << r.name << ": " << report.message;
+    EXPECT_STREQ(report.end, r.end) << r.name;
+    EXPECT_EQ(report.seed, r.text.find("seed 42") != std::string::npos ? 42u : 1u) << r.name;
+    if (r.status == VERIFY_WON) {
+      EXPECT_EQ(report.ticks, 5 * 72 + 1);
+      EXPECT_EQ(report.total, 50);
+      EXPECT_GE(report.percent, 50);
+      EXPECT_GT(report.idle_frames, 300);
+      EXPECT_NE(report.map_hash, 0u);
+    }
+  }
+}
+
+TEST_F(VerifyTest, TheSameReplayGivesTheSameReportEveryRun) {
+  const std::string path = replay("same", std::string(START) +
+                                              "idle 40\nframe 17 60 150\nbutton-down 1\nframe 17 60 150\n"
+                                              "button-up 1\nidle 100\n");
+  const std::string first = report_text(verify_level(1, path.c_str()));
+  const std::string second = report_text(verify_level(1, path.c_str()));
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.find("result "), std::string::npos);
+  EXPECT_NE(first.find("map_hash "), std::string::npos);
+}
+
+TEST_F(VerifyTest, BadInputIsRefusedWithAMessage) {
+  struct Row {
+    int level;
+    const char *name;
+    const char *text;
+    const char *message_part;
+  } rows[] = {
+      {7, "ok", "runnel-replay 1\nseed 1\nframe 17 10 10\n", "Nivo7"},
+      {1, "badmagic", "not-a-replay 1\nseed 1\n", "replay"},
+      {1, "badline", "runnel-replay 1\nseed 1\nframe 17 10 10\nwobble 3\n", ":4:"},
+      {1, nullptr, nullptr, "cannot open"},
+  };
+  for (const Row &r : rows) {
+    const std::string path = r.name ? replay(r.name, r.text) : dir + "/missing.txt";
+    const VerifyReport report = verify_level(r.level, path.c_str());
+    EXPECT_EQ(report.status, VERIFY_BAD_INPUT) << path;
+    EXPECT_NE(std::string(report.message).find(r.message_part), std::string::npos) << report.message;
+  }
+  EXPECT_EQ(schoc, nullptr);
+}
+
+TEST_F(VerifyTest, LevelArgumentIsADecimalNumber) {
+  struct Row {
+    const char *text;
+    int level;
+  } rows[] = {{"1", 1}, {"50", 50}, {"9999", 9999}, {"0", 0},  {"-3", 0},
+              {"", 0},  {"3x", 0},  {"12345", 0},   {" 4", 0}, {"+4", 0}};
+  for (const Row &r : rows) EXPECT_EQ(parse_level_argument(r.text), r.level) << r.text;
+}
+
+TEST_F(VerifyTest, CommandLineExitStatus) {
+  const std::string exe = std::string(RUNNEL_BINARY_DIR) + "/runnel_verify";
+  if (std::FILE *f = std::fopen(exe.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    GTEST_SKIP() << "runnel_verify not built";
+  }
+  const std::string wait = replay("cli", START);
+  struct Row {
+    std::string args;
+    int status;
+  } rows[] = {
+      {"--data '" + dir + "' 1 '" + wait + "'", VERIFY_WON},
+      {"--data '" + dir + "' 1", VERIFY_BAD_INPUT},
+      {"--data '" + dir + "' one '" + wait + "'", VERIFY_BAD_INPUT},
+      {"--data '" + dir + "' 2 '" + wait + "'", VERIFY_BAD_INPUT},
+      {"--help", 0},
+  };
+  for (const Row &r : rows) {
+    const std::string cmd = "'" + exe + "' " + r.args + " >/dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), r.status) << r.args;
+  }
+}

@@ -1,0 +1,197 @@
+// Tests of the shipped levels: every level's solution wins and pressing start alone loses,
+// with the end states kept as expected text, and the compiled pictures respect the size and
+// colour rules of the level set-up.
+//
+// The expected end states live in levels/expected/nivoN.win.txt and nivoN.idle.txt. After an
+// intended change to the water or the objects, rewrite them with
+//   RUNNEL_UPDATE_EXPECTED=1 ./runnel_tests --gtest_filter='LevelsShipped.*'
+// and review the difference.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assets/pcx.h"
+#include "level/level_file.h"
+#include "levels/level_source.h"
+#include "levels/solution.h"
+#include "shell/paths.h"
+
+namespace {
+
+const std::string kSource = RUNNEL_SOURCE_DIR;
+const std::string kBinary = RUNNEL_BINARY_DIR;
+
+std::string level_path(int n, const char *suffix) {
+  return kSource + "/levels/nivo" + std::to_string(n) + suffix;
+}
+
+bool exists(const std::string &path) {
+  std::ifstream f(path);
+  return f.good();
+}
+
+// The shipped levels: nivo1.txt, nivo2.txt, ... up to the first missing number.
+std::vector<int> shipped_levels() {
+  std::vector<int> levels;
+  for (int n = 1; exists(level_path(n, ".txt")); ++n) levels.push_back(n);
+  return levels;
+}
+
+std::string read_text(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Runs a command; its standard output goes to `out`, its exit status is returned.
+int run(const std::string &command, std::string *out) {
+  out->clear();
+  FILE *p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out->append(buffer, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(LevelsShipped, TenLevelsInThreeThemesAtLeast) {
+  std::vector<int> levels = shipped_levels();
+  EXPECT_GE(levels.size(), 10u);
+  std::set<int> themes;
+  for (int n : levels) {
+    static SourceLevel src;
+    char error[300];
+    ASSERT_TRUE(load_level_source(level_path(n, ".txt").c_str(), &src, error, sizeof error)) << error;
+    themes.insert(src.theme);
+  }
+  EXPECT_GE(themes.size(), 3u);
+}
+
+struct VerifyRun {
+  const char *kind;    // "win" or "idle"
+  int expected_status; // 0 won, 1 lost
+};
+
+// Every shipped level: the solution wins, start alone loses, and both end states match the
+// expected text.
+TEST(LevelsShipped, SolutionsWinAndIdleRunsLose) {
+  const bool update = std::getenv("RUNNEL_UPDATE_EXPECTED") != nullptr;
+  const std::string replays = kBinary + "/level_replays";
+  ASSERT_EQ(std::system(("mkdir -p '" + replays + "'").c_str()), 0);
+  const VerifyRun runs[] = {{"win", 0}, {"idle", 1}};
+  for (int n : shipped_levels()) {
+    static SourceLevel src;
+    static Solution solution;
+    char error[300];
+    ASSERT_TRUE(load_level_source(level_path(n, ".txt").c_str(), &src, error, sizeof error)) << error;
+    ASSERT_TRUE(load_solution(level_path(n, ".solution").c_str(), src, &solution, error, sizeof error))
+        << error;
+    for (const VerifyRun &r : runs) {
+      const bool win = r.kind[0] == 'w';
+      const std::string name = "nivo" + std::to_string(n) + "." + r.kind;
+      const std::string replay = replays + "/" + name + ".rpl";
+      FILE *f = std::fopen(replay.c_str(), "w");
+      ASSERT_NE(f, nullptr) << replay;
+      write_solution_replay(src, win ? &solution : nullptr, f);
+      std::fclose(f);
+      std::string out;
+      const int status = run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + kBinary +
+                                 "/runnel_verify' --data '" + kBinary + "/data' " +
+                                 std::to_string(n) + " '" + replay + "'",
+                             &out);
+      EXPECT_EQ(status, r.expected_status) << name << ":\n" << out;
+      const std::string expected_path = kSource + "/levels/expected/" + name + ".txt";
+      if (update) {
+        std::ofstream(expected_path, std::ios::binary) << out;
+        continue;
+      }
+      EXPECT_EQ(out, read_text(expected_path)) << name << " differs from " << expected_path;
+    }
+  }
+}
+
+// Palette indices a level picture may use: 1..191 (192..223 are the water ramp, 224..255
+// the panel's), and 0 where the picture is transparent.
+constexpr int kLastLevelColour = 191;
+
+struct Picture {
+  int32_t size[2];
+  std::vector<uint8_t> pixels;
+  uint8_t palette[768];
+};
+
+bool load_picture(const char *name, Picture *p) {
+  if (!read_pcx_size(name, p->size)) return false;
+  p->pixels.assign(static_cast<size_t>(p->size[0]) * p->size[1], 0);
+  return load_pcx(name, p->pixels.data(), p->palette, 0, p->pixels.size());
+}
+
+TEST(LevelsShipped, CompiledPicturesRespectSizesAndColours) {
+  set_data_dir((kBinary + "/data").c_str());
+  for (int n : shipped_levels()) {
+    const std::string file = "Graphics\\Nivo" + std::to_string(n) + ".qmx";
+    ASSERT_EQ(load_level_file(file.c_str()), LEVEL_LOADED) << file << ": " << level_file_error;
+    Picture decor, back, sheet;
+    ASSERT_TRUE(load_picture(sdecor_name, &decor)) << sdecor_name;
+    ASSERT_TRUE(load_picture(under_name, &back)) << under_name;
+    ASSERT_TRUE(load_picture(level_sprite_name, &sheet)) << level_sprite_name;
+    const int w = decor.size[0], h = decor.size[1], uw = back.size[0], uh = back.size[1];
+    SCOPED_TRACE(file + ": decor " + std::to_string(w) + "x" + std::to_string(h) +
+                 ", background " + std::to_string(uw) + "x" + std::to_string(uh));
+    // Sizes: at least the view, the view ratios' divisors never zero, at most 1024 rows,
+    // and a background that scrolls no faster than the decor.
+    EXPECT_GE(w, 256);
+    EXPECT_GE(h, 200);
+    EXPECT_GE(uw, 256);
+    EXPECT_GE(uh, 200);
+    EXPECT_TRUE(w > 256 || uw == 256);
+    EXPECT_TRUE(h > 200 || uh == 200);
+    EXPECT_LE(h, 1024);
+    EXPECT_EQ(w % 2, 0);
+    EXPECT_LE(uw, w);
+    EXPECT_LE(uh, h);
+    EXPECT_EQ(sheet.size[0], 320);
+    EXPECT_EQ(sheet.size[1], 512);
+    // Colours: the level's own range only; the background is opaque everywhere.
+    for (uint8_t v : decor.pixels) ASSERT_LE(v, kLastLevelColour);
+    for (uint8_t v : sheet.pixels) ASSERT_LE(v, kLastLevelColour);
+    for (uint8_t v : back.pixels) {
+      ASSERT_GE(v, 1);
+      ASSERT_LE(v, kLastLevelColour);
+    }
+    // One palette for the three pictures.
+    EXPECT_EQ(std::memcmp(decor.palette + 3, back.palette + 3, 3 * kLastLevelColour), 0);
+    EXPECT_EQ(std::memcmp(decor.palette + 3, sheet.palette + 3, 3 * kLastLevelColour), 0);
+    // Opaque borders: water never reaches the margins around the decor.
+    for (int x = 0; x < w; ++x) {
+      ASSERT_NE(decor.pixels[x], 0) << "top row, x " << x;
+      ASSERT_NE(decor.pixels[static_cast<size_t>(h - 1) * w + x], 0) << "bottom row, x " << x;
+    }
+    for (int y = 0; y < h; ++y) {
+      ASSERT_NE(decor.pixels[static_cast<size_t>(y) * w], 0) << "left column, y " << y;
+      ASSERT_NE(decor.pixels[static_cast<size_t>(y) * w + w - 1], 0) << "right column, y " << y;
+    }
+    // Every source and goal lies inside the level.
+    for (int i = 0; i < level_data.source_count; ++i) {
+      EXPECT_LT(level_data.sources[i].x, w / 2);
+      EXPECT_LT(level_data.sources[i].y, h);
+    }
+    for (int i = 0; i < level_data.goal_count; ++i) {
+      EXPECT_LT(level_data.goals[i].x, w / 2);
+      EXPECT_LT(level_data.goals[i].y, h);
+    }
+  }
+}
+
+} // namespace

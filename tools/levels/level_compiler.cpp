@@ -1,0 +1,139 @@
+// The level compiler of the data generator: every level source levels/nivoN.txt becomes
+// "Graphics\\NivoN.qmx" with its decor, background and level sprite sheet pictures.
+#include "levels/level_compiler.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "level_writer.h"
+#include "levels/level_build.h"
+#include "levels/level_source.h"
+#include "pcx_writer.h"
+#include "sheet_template.h"
+
+namespace {
+
+// The level sheet: the template moved from the panel colours 224..254 into the level's
+// sprite colours 161..191 (255 goes to the nearest of them).
+void make_level_sheet(const Picture &sheet_template, int theme, BuiltLevel *level,
+                      Picture *sheet) {
+  theme_sprite_colours(theme, sheet_template.pal + 3 * 224, level->palette);
+  uint8_t map[256];
+  for (int i = 0; i < 256; ++i) map[i] = static_cast<uint8_t>(i);
+  for (int i = 224; i < 255; ++i) map[i] = static_cast<uint8_t>(PAL_SPRITE + i - 224);
+  int best = PAL_SPRITE, best_distance = 1 << 30;
+  for (int i = 224; i < 255; ++i) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) {
+      int e = sheet_template.pal[3 * 255 + c] - sheet_template.pal[3 * i + c];
+      d += e * e;
+    }
+    if (d < best_distance) { best_distance = d; best = PAL_SPRITE + i - 224; }
+  }
+  map[255] = static_cast<uint8_t>(best);
+  *sheet = sheet_template;
+  recolor_picture(*sheet, map);
+  // Anything the template drew outside the panel colours would fall outside the level's
+  // colours: such pixels take the darkest sprite colour.
+  for (uint8_t &v : sheet->px)
+    if (v != 0 && (v < PAL_SPRITE || v > PAL_LAST_LEVEL_COLOUR)) v = PAL_SPRITE;
+  memcpy(sheet->pal, level->palette, 768);
+}
+
+LevelPlan level_plan(const BuiltLevel &level) {
+  LevelPlan plan;
+  const LevelData &d = level.data;
+  plan.spare_name = level.spare_name;
+  plan.under_name = level.under_name;
+  plan.sdecor_name = level.decor_name;
+  plan.level_sprite_name = level.sprite_name;
+  plan.bomb_stock = d.bomb_stock;
+  plan.bar_stock = d.bar_stock;
+  plan.brick_stock = d.brick_stock;
+  plan.required_percent = d.required_percent;
+  plan.time_limit = d.time_limit;
+  plan.water_red = d.water_red;
+  plan.water_green = d.water_green;
+  plan.water_blue = d.water_blue;
+  for (int i = 0; i < d.source_count; ++i)
+    plan.sources.push_back({d.sources[i].x, d.sources[i].y, d.sources[i].release_phase});
+  for (int i = 0; i < d.goal_count; ++i) plan.goals.push_back({d.goals[i].x, d.goals[i].y});
+  for (int i = 0; i < d.lift_count; ++i)
+    plan.lifts.push_back({d.lifts[i].x, d.lifts[i].y, d.lifts[i].load_code});
+  for (int i = 0; i < d.door_count; ++i)
+    plan.doors.push_back({d.doors[i].x, d.doors[i].y, d.doors[i].kind, {0, 0, 0, 0}});
+  for (int i = 0; i < d.teleport_count; ++i)
+    plan.teleports.push_back({d.teleports[i].x, d.teleports[i].y, d.teleports[i].kind});
+  for (int i = 0; i < d.bonus_count; ++i)
+    plan.bonuses.push_back({d.bonuses[i].x, d.bonuses[i].y, d.bonuses[i].kind, 0});
+  for (int i = 0; i < d.hard_zone_count; ++i)
+    plan.hard_zones.push_back({d.hard_zones[i].x1, d.hard_zones[i].y1, d.hard_zones[i].x2,
+                               d.hard_zones[i].y2});
+  for (int i = 0; i < d.arrow_count; ++i)
+    plan.arrows.push_back({d.arrows[i].x, d.arrows[i].y, d.arrows[i].side});
+  return plan;
+}
+
+bool write_picture(const std::string &path, const uint8_t *pixels, int w, int h,
+                   const uint8_t *palette) {
+  if (write_pcx(path.c_str(), pixels, w, h, palette)) return true;
+  std::fprintf(stderr, "runnel_datagen: cannot write %s\n", path.c_str());
+  return false;
+}
+
+} // namespace
+
+int compile_levels(const char *src_root, const char *out_dir) {
+  static SourceLevel source;
+  static BuiltLevel level;
+  const Picture sheet_template = make_level_sheet_template();
+  auto source_path = [&](int number) {
+    return std::string(src_root) + "/levels/nivo" + std::to_string(number) + ".txt";
+  };
+  auto source_exists = [&](int number) {
+    FILE *probe = std::fopen(source_path(number).c_str(), "rb");
+    if (probe) std::fclose(probe);
+    return probe != nullptr;
+  };
+  int failures = 0;
+  for (int number = 1; number <= 9999; ++number) {
+    std::string path = source_path(number);
+    if (!source_exists(number)) {
+      // The game plays the levels in order and ends at the first missing file, so a level
+      // after a gap could never be reached: say so rather than leave it out quietly.
+      for (int later = number + 1; later <= number + 50; ++later)
+        if (source_exists(later)) {
+          std::fprintf(stderr, "runnel_datagen: %s exists but %s is missing\n",
+                       source_path(later).c_str(), path.c_str());
+          ++failures;
+          break;
+        }
+      break;
+    }
+    char error[512];
+    if (!load_level_source(path.c_str(), &source, error, sizeof error)) {
+      std::fprintf(stderr, "runnel_datagen: %s\n", error);
+      ++failures;
+      continue;
+    }
+    build_level(source, number, &level);
+    Picture sheet;
+    make_level_sheet(sheet_template, source.theme, &level, &sheet);
+    const std::string graphics = std::string(out_dir) + "/Graphics/";
+    bool ok = write_picture(graphics + level.decor_name, level.decor, level.width, level.height,
+                            level.palette) &&
+              write_picture(graphics + level.under_name, level.under, level.under_width,
+                            level.under_height, level.palette) &&
+              write_picture(graphics + level.sprite_name, sheet.px.data(), sheet.w, sheet.h,
+                            level.palette);
+    std::string file = graphics + "Nivo" + std::to_string(number) + ".qmx";
+    std::string message;
+    if (ok && !write_level_file(file.c_str(), level_plan(level), &message)) {
+      std::fprintf(stderr, "runnel_datagen: %s: %s\n", file.c_str(), message.c_str());
+      ok = false;
+    }
+    if (!ok) ++failures;
+  }
+  return failures;
+}

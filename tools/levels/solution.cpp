@@ -1,0 +1,362 @@
+// Level solutions: a short hand-written list of actions (tick, tool, level position, or a
+// drag for bricks) turned into the game's recorded-input format, frame by frame.
+#include "levels/solution.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Screen places of the level screen's controls (the panel is columns 256..319).
+constexpr int kRestX = 128, kRestY = 100;       // pointer at rest: mid-playfield, no edge
+constexpr int kStartX = 287, kStartY = 15;      // start button
+constexpr int kEndX = 287, kEndY = 40;          // end button (below the start button)
+constexpr int kToolX = 287;
+constexpr int kToolY[3] = {85, 130, 173};       // bar, bomb and brick icons
+constexpr int kViewW = 256, kViewH = 200;
+// A click stays this far inside the view: the pointer within 5 pixels of the screen's
+// edge would scroll the view.
+constexpr int kEdge = 8;
+constexpr int kScrollStep = 6;
+constexpr int kDragFrames = 4;
+
+// Frames before play: the overview is left with a click at frame 2 and has faded out by
+// frame 19; start is pressed no earlier than frame 40.
+constexpr int kOverviewClickFrame = 2;
+constexpr int kEarliestStartFrame = 40;
+
+bool fail(char *error, size_t size, const char *file, int line, const char *format, ...) {
+  char reason[200];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(reason, sizeof reason, format, args);
+  va_end(args);
+  snprintf(error, size, "%s:%d: %s", file, line, reason);
+  return false;
+}
+
+int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// One axis of the view for a click box lo..hi: the current origin if the box shows inside
+// the safe part of the view, else the origin reached by whole scroll steps toward the one
+// centred on the box. Returns false when even that does not show the box.
+bool axis_view(int lo, int hi, int cur, int size, int level_size, int *out) {
+  auto fits = [&](int o) { return lo - o >= kEdge && hi - o < size - kEdge; };
+  if (fits(cur)) { *out = cur; return true; }
+  int max = level_size - size;
+  int want = clampi((lo + hi) / 2 - size / 2, 0, max);
+  int steps = (std::abs(want - cur) + kScrollStep - 1) / kScrollStep;
+  int v = cur;
+  for (int i = 0; i < steps; ++i) v = clampi(v + (want > cur ? kScrollStep : -kScrollStep), 0, max);
+  *out = v;
+  return fits(v);
+}
+
+bool view_for(const SourceLevel &src, int x1, int y1, int x2, int y2, int cur_x, int cur_y,
+              int *vx, int *vy) {
+  return axis_view(x1, x2, cur_x, kViewW, src.width, vx) &&
+         axis_view(y1, y2, cur_y, kViewH, src.height, vy);
+}
+
+int scroll_frames(int from, int to) {
+  return (std::abs(to - from) + kScrollStep - 1) / kScrollStep;
+}
+
+// The frame plan of one action.
+struct Plan {
+  int view_x, view_y;  // view for the click
+  int scroll_frames;   // frames with arrow keys held just before the tool is chosen
+  int first_frame;     // first frame used (scrolling or choosing the tool), relative to the click
+  int last_frame;      // last frame used (the release), relative to the click
+};
+
+bool plan_action(const SourceLevel &src, const SolutionAction &a, int cur_x, int cur_y,
+                 Plan *plan) {
+  int x1 = a.x, y1 = a.y, x2 = a.x, y2 = a.y;
+  if (a.kind == ACTION_BRICKS) {
+    x1 = a.x < a.x2 ? a.x : a.x2; x2 = a.x < a.x2 ? a.x2 : a.x;
+    y1 = a.y < a.y2 ? a.y : a.y2; y2 = a.y < a.y2 ? a.y2 : a.y;
+  }
+  if (a.kind == ACTION_END) {
+    *plan = {cur_x, cur_y, 0, 0, 1};
+    return true;
+  }
+  int vx, vy;
+  if (!view_for(src, x1, y1, x2, y2, cur_x, cur_y, &vx, &vy)) return false;
+  int n = scroll_frames(cur_x, vx);
+  int m = scroll_frames(cur_y, vy);
+  plan->view_x = vx;
+  plan->view_y = vy;
+  plan->scroll_frames = n > m ? n : m;
+  // Tool chosen at click-2 (press) and click-1 (release); scrolling before that.
+  plan->first_frame = -2 - plan->scroll_frames;
+  plan->last_frame = a.kind == ACTION_BRICKS ? kDragFrames + 1 : 1;
+  return true;
+}
+
+const char *kActionNames[] = {"bar", "bomb", "bricks", "end"};
+
+// Frame layout of a whole solution, shared by the checks and the writer.
+struct Schedule {
+  Plan plans[kMaxSolutionActions];
+  int start_frame; // frame of the start press (play's first tick)
+  int pre_scroll;  // arrow-key frames before start, for the first action
+};
+
+bool schedule(const char *file, const SourceLevel &src, const Solution &s, Schedule *out,
+              char *error, size_t error_size) {
+  int vx = 0, vy = 0;
+  int previous_last = 1; // relative to the start frame: the start button's release
+  out->pre_scroll = 0;
+  out->start_frame = kEarliestStartFrame;
+  for (int i = 0; i < s.count; ++i) {
+    const SolutionAction &a = s.actions[i];
+    Plan &p = out->plans[i];
+    if (!plan_action(src, a, vx, vy, &p))
+      return fail(error, error_size, file, a.line, "%s: the places do not fit in one view",
+                  kActionNames[a.kind]);
+    int click = a.tick - 1; // frame of the click, relative to the start frame
+    if (i == 0 && p.scroll_frames > 0) {
+      // The first view is reached in the ready step, before start is pressed.
+      out->pre_scroll = p.scroll_frames;
+      int needed = kOverviewClickFrame + 20 + out->pre_scroll + 2;
+      if (out->start_frame < needed) out->start_frame = needed;
+      p.first_frame = -2;
+      p.scroll_frames = 0;
+    }
+    // Every frame of this action comes after the release that ended the previous one.
+    int earliest_click = previous_last + 1 - p.first_frame;
+    if (click < earliest_click)
+      return fail(error, error_size, file, a.line,
+                  "%s at tick %d: too soon after the previous action (tick %d at the earliest)",
+                  kActionNames[a.kind], a.tick, earliest_click + 1);
+    previous_last = click + p.last_frame;
+    vx = p.view_x;
+    vy = p.view_y;
+  }
+  return true;
+}
+
+bool parse_int_token(const char *t, int *v) {
+  char *end;
+  long value = strtol(t, &end, 10);
+  if (end == t || *end || value < -100000 || value > 100000) return false;
+  *v = static_cast<int>(value);
+  return true;
+}
+
+} // namespace
+
+bool parse_solution(const char *file, const char *text, size_t length, const SourceLevel &src,
+                    Solution *out, char *error, size_t error_size) {
+  memset(out, 0, sizeof *out);
+  int line = 0;
+  size_t pos = 0;
+  int last_tick = 0;
+  int limit = src.time_limit * 72;
+  bool ended = false;
+  while (pos < length) {
+    ++line;
+    size_t end = pos;
+    while (end < length && text[end] != '\n') ++end;
+    char buffer[256];
+    size_t n = end - pos;
+    if (n >= sizeof buffer) return fail(error, error_size, file, line, "line too long");
+    memcpy(buffer, text + pos, n);
+    buffer[n] = 0;
+    pos = end < length ? end + 1 : end;
+    if (char *c = strchr(buffer, ';')) *c = 0;
+    char *tokens[8];
+    int count = 0;
+    for (char *t = strtok(buffer, " \t\r"); t; t = strtok(nullptr, " \t\r")) {
+      if (count == 8) return fail(error, error_size, file, line, "too many words");
+      tokens[count++] = t;
+    }
+    if (count == 0) continue;
+    if (ended) return fail(error, error_size, file, line, "nothing may follow \"end\"");
+    SolutionAction a{};
+    a.line = line;
+    if (!parse_int_token(tokens[0], &a.tick))
+      return fail(error, error_size, file, line, "expected a tick first, not \"%s\"", tokens[0]);
+    if (count < 2) return fail(error, error_size, file, line, "expected an action after the tick");
+    int want = 0;
+    if (strcmp(tokens[1], "bar") == 0) { a.kind = ACTION_BAR; want = 4; }
+    else if (strcmp(tokens[1], "bomb") == 0) { a.kind = ACTION_BOMB; want = 4; }
+    else if (strcmp(tokens[1], "bricks") == 0) { a.kind = ACTION_BRICKS; want = 6; }
+    else if (strcmp(tokens[1], "end") == 0) { a.kind = ACTION_END; want = 2; ended = true; }
+    else return fail(error, error_size, file, line, "unknown action \"%s\" (bar, bomb, bricks or end)", tokens[1]);
+    if (count != want) {
+      static const char *usage[] = {"TICK bar X Y", "TICK bomb X Y", "TICK bricks X1 Y1 X2 Y2",
+                                    "TICK end"};
+      return fail(error, error_size, file, line, "expected \"%s\"", usage[a.kind]);
+    }
+    int *fields[] = {&a.x, &a.y, &a.x2, &a.y2};
+    for (int i = 2; i < count; ++i) {
+      if (!parse_int_token(tokens[i], fields[i - 2]))
+        return fail(error, error_size, file, line, "\"%s\" is not a whole number", tokens[i]);
+      int v = *fields[i - 2];
+      int max = (i % 2 == 0 ? src.width : src.height) - 1;
+      if (v < 0 || v > max)
+        return fail(error, error_size, file, line, "%s %d lies outside the level (0 to %d)",
+                    i % 2 == 0 ? "x" : "y", v, max);
+    }
+    if (a.tick < 1 || a.tick > limit)
+      return fail(error, error_size, file, line, "tick %d is outside play (1 to %d)", a.tick, limit);
+    if (a.tick < last_tick)
+      return fail(error, error_size, file, line, "tick %d comes before the previous action's %d",
+                  a.tick, last_tick);
+    last_tick = a.tick;
+    if (out->count == kMaxSolutionActions)
+      return fail(error, error_size, file, line, "more than %d actions", kMaxSolutionActions);
+    out->actions[out->count++] = a;
+  }
+  Schedule plan;
+  return schedule(file, src, *out, &plan, error, error_size);
+}
+
+bool load_solution(const char *path, const SourceLevel &src, Solution *out, char *error,
+                   size_t error_size) {
+  FILE *f = fopen(path, "rb");
+  if (!f) {
+    snprintf(error, error_size, "%s: cannot open the solution", path);
+    return false;
+  }
+  static char text[65536];
+  size_t n = fread(text, 1, sizeof text, f);
+  bool too_long = n == sizeof text;
+  fclose(f);
+  if (too_long) {
+    snprintf(error, error_size, "%s: too long for a solution", path);
+    return false;
+  }
+  const char *name = strrchr(path, '/');
+  return parse_solution(name ? name + 1 : path, text, n, src, out, error, error_size);
+}
+
+namespace {
+
+// Writes frames one by one; runs of quiet frames at the same pointer become "idle N".
+struct Writer {
+  FILE *out;
+  int frame;          // number of frames written
+  int px, py;         // pointer of the last frame line
+  int pending_idle;
+  bool started;
+};
+
+void flush_idle(Writer &w) {
+  if (w.pending_idle > 0) fprintf(w.out, "idle %d\n", w.pending_idle);
+  w.pending_idle = 0;
+}
+
+// One frame with the pointer at (x, y) and the given event lines (may be empty).
+void frame(Writer &w, int x, int y, const char *events) {
+  ++w.frame;
+  if (w.started && x == w.px && y == w.py && events[0] == 0) {
+    ++w.pending_idle;
+    return;
+  }
+  flush_idle(w);
+  fprintf(w.out, "frame %d %d %d\n%s", kReplayFrameMs, x, y, events);
+  w.px = x;
+  w.py = y;
+  w.started = true;
+}
+
+// Quiet frames up to (not including) frame number `until`.
+void wait_until(Writer &w, int until) {
+  while (w.frame + 1 < until) frame(w, w.px, w.py, "");
+}
+
+void arrow_keys(char *events, size_t size, bool down, int dx, int dy) {
+  events[0] = 0;
+  const char *verb = down ? "key-down" : "key-up";
+  if (dx) snprintf(events + strlen(events), size - strlen(events), "%s %s\n", verb, dx > 0 ? "right" : "left");
+  if (dy) snprintf(events + strlen(events), size - strlen(events), "%s %s\n", verb, dy > 0 ? "down" : "up");
+}
+
+// Holds the arrow keys from frame `from` for `frames` frames, moving the view from
+// (vx, vy) to (tx, ty). The keys are let go by the events left in `release` (empty when
+// there was nothing to scroll), which the caller puts into frame from + frames.
+void scroll(Writer &w, int from, int frames, int vx, int vy, int tx, int ty, char *release,
+            size_t release_size) {
+  release[0] = 0;
+  if (frames <= 0) return;
+  char events[128];
+  wait_until(w, from);
+  arrow_keys(events, sizeof events, true, tx - vx, ty - vy);
+  frame(w, kRestX, kRestY, events);
+  wait_until(w, from + frames);
+  arrow_keys(release, release_size, false, tx - vx, ty - vy);
+}
+
+} // namespace
+
+void write_solution_replay(const SourceLevel &src, const Solution *solution, FILE *out) {
+  Solution none{};
+  const Solution &s = solution ? *solution : none;
+  Schedule plan;
+  char unused[256];
+  if (!schedule("solution", src, s, &plan, unused, sizeof unused)) return;
+
+  fprintf(out, "runnel-replay 1\n# made from a level solution\nseed %u\n", kReplaySeed);
+  Writer w{out, 0, kRestX, kRestY, 0, false};
+  frame(w, kRestX, kRestY, "");
+  // Leave the overview.
+  wait_until(w, kOverviewClickFrame);
+  frame(w, kRestX, kRestY, "button-down 1\n");
+  frame(w, kRestX, kRestY, "button-up 1\n");
+  const int f0 = plan.start_frame;
+  int vx = 0, vy = 0;
+  char release[128];
+  if (s.count > 0 && plan.pre_scroll > 0) {
+    const Plan &p = plan.plans[0];
+    scroll(w, f0 - plan.pre_scroll - 2, plan.pre_scroll, vx, vy, p.view_x, p.view_y, release,
+           sizeof release);
+    frame(w, kRestX, kRestY, release);
+    vx = p.view_x;
+    vy = p.view_y;
+  }
+  // Start: the press is play's first frame.
+  wait_until(w, f0);
+  frame(w, kStartX, kStartY, "button-down 1\n");
+  frame(w, kStartX, kStartY, "button-up 1\n");
+  for (int i = 0; i < s.count; ++i) {
+    const SolutionAction &a = s.actions[i];
+    const Plan &p = plan.plans[i];
+    const int click = f0 + a.tick - 1;
+    if (a.kind == ACTION_END) {
+      wait_until(w, click);
+      frame(w, kEndX, kEndY, "button-down 1\n");
+      frame(w, kEndX, kEndY, "button-up 1\n");
+      continue;
+    }
+    scroll(w, click - 2 - p.scroll_frames, p.scroll_frames, vx, vy, p.view_x, p.view_y, release,
+           sizeof release);
+    vx = p.view_x;
+    vy = p.view_y;
+    wait_until(w, click - 2);
+    const int tool = a.kind == ACTION_BAR ? 0 : a.kind == ACTION_BOMB ? 1 : 2;
+    strncat(release, "button-down 1\n", sizeof release - strlen(release) - 1);
+    frame(w, kToolX, kToolY[tool], release);
+    frame(w, kToolX, kToolY[tool], "button-up 1\n");
+    const int sx = a.x - vx, sy = a.y - vy;
+    if (a.kind != ACTION_BRICKS) {
+      frame(w, sx, sy, "button-down 1\n");
+      frame(w, sx, sy, "button-up 1\n");
+      continue;
+    }
+    const int ex = a.x2 - vx, ey = a.y2 - vy;
+    frame(w, sx, sy, "button-down 1\n");
+    for (int k = 1; k <= kDragFrames; ++k)
+      frame(w, sx + (ex - sx) * k / kDragFrames, sy + (ey - sy) * k / kDragFrames, "");
+    frame(w, ex, ey, "button-up 1\n");
+  }
+  // Play runs until its time is over (72 ticks a unit, plus the tick that ends it), then
+  // the result screen fades in.
+  wait_until(w, f0 + src.time_limit * 72 + 1 + 200);
+  frame(w, kRestX, kRestY, "");
+  flush_idle(w);
+}

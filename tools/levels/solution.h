@@ -1,0 +1,44 @@
+// Level solutions: a short hand-written list of actions (tick, tool, level position, or a
+// drag for bricks) turned into the game's recorded-input format, frame by frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "levels/level_source.h"
+
+enum SolutionActionKind { ACTION_BAR, ACTION_BOMB, ACTION_BRICKS, ACTION_END };
+
+struct SolutionAction {
+  int kind;
+  int tick;       // clock tick of play at which the click is made (1 = first tick of play)
+  int x, y;       // level pixel of the click (start of the drag for bricks)
+  int x2, y2;     // end of the drag for bricks
+  int line;       // source line, for messages
+};
+
+constexpr int kMaxSolutionActions = 64;
+
+struct Solution {
+  SolutionAction actions[kMaxSolutionActions];
+  int count;
+};
+
+// Reads a solution for the level `src`. Actions must come in order of their ticks, leave room
+// for the clicks that choose the tool and scroll the view before them, and name places
+// inside the level. On failure returns false with "file:line: reason" in `error`.
+bool parse_solution(const char *file_name, const char *text, size_t length,
+                    const SourceLevel &src, Solution *out, char *error, size_t error_size);
+bool load_solution(const char *path, const SourceLevel &src, Solution *out, char *error,
+                   size_t error_size);
+
+// Frame time written into every replay frame: 17 ms gives one clock tick and one water step
+// per frame.
+constexpr int kReplayFrameMs = 17;
+// Gameplay random seed written into every replay made here.
+constexpr unsigned kReplaySeed = 20261215u;
+
+// Writes the replay of a solution: leave the overview, press start, then the actions, then
+// idle frames until the level's time is over and the result is shown. With `solution`
+// null, only start is pressed (the idle run that must lose).
+void write_solution_replay(const SourceLevel &src, const Solution *solution, FILE *out);
