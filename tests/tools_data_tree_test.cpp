@@ -68,9 +68,7 @@ TEST(ToolsDataTree, EveryPictureHasItsSizeAndColours) {
       {"Graphics/intro.pcx", 320, 200, any},
       {"Graphics/qmxspr.pcx", 640, 512, panel},
       {"Graphics/icon.pcx", 32, 32, any},
-      {"Graphics/sprite1.pcx", 320, 512, {{0, 191}, {224, 255}}},
-      {"Graphics/decor1.pcx", 512, 320, {{0, 191}}},
-      {"Graphics/back1.pcx", 384, 256, {{0, 191}}},
+      {"Graphics/n1spr.pcx", 320, 512, {{0, 191}, {224, 255}}},
   };
   for (const char *lang : {"en", "fr"}) {
     std::string d = std::string("Graphics/Menu_") + lang + "/";
@@ -238,7 +236,7 @@ TEST(ToolsDataTree, GlobalSheetCellsAreDrawn) {
 }
 
 TEST(ToolsDataTree, LevelSheetCellsAndShapes) {
-  Pic p = load("Graphics/sprite1.pcx");
+  Pic p = load("Graphics/n1spr.pcx");
   ASSERT_TRUE(p.ok);
   auto cell_opaque = [&](int c, int r) { return count_opaque(p, 32 * c, 32 * r, 32, 32); };
   auto op = [&](int c, int r, int x, int y) { return at(p, 32 * c + x, 32 * r + y) != 0; };

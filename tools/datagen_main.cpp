@@ -14,7 +14,6 @@
 #include "ini_png_writers.h"
 #include "level_writer.h"
 #include "pcx_writer.h"
-#include "placeholder_level.h"
 #include "levels/level_compiler.h"
 #include "sheet_template.h"
 #include "sound_gen.h"
@@ -158,17 +157,6 @@ int main(int argc, char **argv) {
   save_picture(run, "Graphics/icon.pcx", make_icon());
   write_language(run, lang_en(), about_en);
   write_language(run, lang_fr(), about_fr);
-
-  PlaceholderLevel lv = make_placeholder_level();
-  save_picture(run, "Graphics/" + lv.plan.under_name, lv.background);
-  save_picture(run, "Graphics/" + lv.plan.sdecor_name, lv.decor);
-  save_picture(run, "Graphics/" + lv.plan.level_sprite_name, lv.sheet);
-  std::string level_path = run.opt.out + "/Graphics/Nivo1.qmx";
-  std::string err;
-  if (!write_level_file(level_path.c_str(), lv.plan, &err)) {
-    std::fprintf(stderr, "runnel_datagen: level 1: %s\n", err.c_str());
-    ++run.failures;
-  }
 
   run.failures += compile_levels(run.opt.src.c_str(), run.opt.out.c_str());
 
