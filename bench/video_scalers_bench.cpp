@@ -44,10 +44,17 @@ void BM_Scale2x_Noise(benchmark::State &s) { scale(s, 2, true, false); }
 void BM_Scale3x_Art(benchmark::State &s) { scale(s, 3, false, false); }
 void BM_Scale3x_Noise(benchmark::State &s) { scale(s, 3, true, false); }
 void BM_Scale3x_Noise_PlainPerPixel(benchmark::State &s) { scale(s, 3, true, true); }
+// The way a processor without SSSE3 goes.
+void BM_Scale3x_Noise_Sse2Only(benchmark::State &s) {
+  scale_force_sse2 = true;
+  scale(s, 3, true, false);
+  scale_force_sse2 = false;
+}
 BENCHMARK(BM_Scale2x_Art)->UseManualTime();
 BENCHMARK(BM_Scale2x_Noise)->UseManualTime();
 BENCHMARK(BM_Scale3x_Art)->UseManualTime();
 BENCHMARK(BM_Scale3x_Noise)->UseManualTime();
 BENCHMARK(BM_Scale3x_Noise_PlainPerPixel)->UseManualTime();
+BENCHMARK(BM_Scale3x_Noise_Sse2Only)->UseManualTime();
 
 }  // namespace

@@ -14,6 +14,8 @@ for cfg in debug asan; do
   echo "== $cfg build =="
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug "${extra[@]}" >/dev/null
   cmake --build "$build" -j"$jobs"
-  (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 600)
+  # The tests run one at a time: some share folders or a display, and all of them
+  # together take well under a minute.
+  (cd "$build" && ctest --output-on-failure --timeout 600)
 done
 echo "== all tests passed =="

@@ -58,3 +58,104 @@ TEST(Placement, PictureSitsWhereThePointerMappingExpects) {
 }
 
 }  // namespace
+
+#include <SDL/SDL.h>
+
+#include <cstdlib>
+
+#include "shell/config.h"
+
+namespace {
+
+// Opens a dummy display of the size of `mode` with `bits` per pixel and the staging
+// surface, as setup_video does.
+bool open_display(int mode, int bits) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) < 0) return false;
+  static const int w[] = {320, 640, 640, 1024}, h[] = {200, 480, 480, 768};
+  video_mode = mode;
+  screen_width = w[mode];
+  screen_height = h[mode];
+  screen_surface = SDL_SetVideoMode(screen_width, screen_height, bits, SDL_DOUBLEBUF);
+  if (scale_surface) SDL_FreeSurface(scale_surface);
+  scale_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, screen_width, screen_height, 8, 0, 0, 0, 0);
+  if (!screen_surface || !scale_surface) return false;
+  SDL_FillRect(scale_surface, nullptr, 0);
+  // Both surfaces get the same palette of distinct colours, so the blit keeps indices.
+  uint8_t palette[768];
+  for (int i = 0; i < 256; ++i) {
+    palette[3 * i] = (uint8_t)i;
+    palette[3 * i + 1] = (uint8_t)(255 - i);
+    palette[3 * i + 2] = (uint8_t)(i ^ 0x5A);
+  }
+  set_palette(palette);
+  SDL_FillRect(screen_surface, nullptr, SDL_MapRGB(screen_surface->format, 1, 2, 3));
+  return true;
+}
+
+void close_display() {
+  SDL_FreeSurface(scale_surface);
+  scale_surface = nullptr;
+  screen_surface = nullptr;
+  video_mode = 0;
+}
+
+uint32_t pixel(int x, int y) {
+  SDL_Surface *s = screen_surface;
+  const uint8_t *p = static_cast<const uint8_t *>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+  uint32_t v = 0;
+  memcpy(&v, p, s->format->BytesPerPixel);
+  return v;
+}
+
+TEST(Present, PictureLandsWhereEachModePlacesIt) {
+  for (int i = 0; i < 64000; ++i) frame_buffer[i] = (uint8_t)(1 + (i % 320) % 100);
+  frame_buffer[0] = 200;
+  struct Row {
+    int mode;
+    int x, y;        // display point
+    uint32_t index;  // expected palette index there
+  } rows[] = {
+      {0, 0, 0, 200},   {0, 319, 199, 1 + 319 % 100},
+      {1, 0, 40, 200},  {1, 1, 40, 200}, {1, 0, 41, 0}, {1, 2 * 5, 40 + 2 * 7, 6}, {1, 2 * 5, 41 + 2 * 7, 0},
+      {2, 0, 40, 200},  {2, 1, 41, 200}, {2, 639, 439, 1 + 319 % 100},
+      {3, 32, 84, 200}, {3, 34, 86, 200}, {3, 35, 84, 2}, {3, 991, 683, 1 + 319 % 100},
+  };
+  for (const Row &r : rows) {
+    ASSERT_TRUE(open_display(r.mode, 8)) << SDL_GetError();
+    present_frame(frame_buffer);
+    EXPECT_EQ(pixel(r.x, r.y), r.index) << "mode " << r.mode << " at " << r.x << "," << r.y;
+    close_display();
+  }
+  // Outside the picture the display is never drawn; mode 4 draws nothing at all.
+  ASSERT_TRUE(open_display(3, 8));
+  uint32_t border = pixel(0, 0);
+  present_frame(frame_buffer);
+  EXPECT_EQ(pixel(0, 0), border);
+  EXPECT_EQ(pixel(31, 100), border);
+  video_mode = 4;
+  SDL_FillRect(screen_surface, nullptr, 7);
+  present_frame(frame_buffer);
+  EXPECT_EQ(pixel(500, 400), 7u);
+  close_display();
+}
+
+// On a display without a palette (32 bits per pixel, as an X window usually is) the
+// colours are taken at the blit: a palette-only fade must blit the picture again.
+TEST(Present, PaletteOnlyFadeShowsOnADisplayWithoutAPalette) {
+  ASSERT_TRUE(open_display(0, 32)) << SDL_GetError();
+  ASSERT_EQ(screen_surface->format->BytesPerPixel, 4);
+  memset(frame_buffer, 9, sizeof frame_buffer);
+  uint8_t palette[768] = {};
+  palette[27] = 255, palette[28] = 128, palette[29] = 64;
+  fade_palette(palette, 0);
+  present_frame(frame_buffer);
+  refresh_display();
+  EXPECT_EQ(pixel(10, 10), SDL_MapRGB(screen_surface->format, 0, 0, 0));
+  fade_palette(palette, 32);  // no new present: only the colours change
+  refresh_display();
+  EXPECT_EQ(pixel(10, 10), SDL_MapRGB(screen_surface->format, 255, 128, 64));
+  close_display();
+}
+
+}  // namespace

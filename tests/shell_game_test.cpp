@@ -13,26 +13,6 @@ namespace {
 
 
 
-// A 320x200 intro picture: diagonal bands of colours 1..63, palette entry i = (4i, 255-i, i).
-Bytes intro_pcx() {
-  Bytes f(128, 0);
-  f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
-  f[8] = 0x3F, f[9] = 0x01, f[10] = 199, f[65] = 1, f[66] = 0x40, f[67] = 0x01;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      unsigned char v = (unsigned char)(1 + (x + 2 * y) / 8 % 63);
-      f.push_back(0xC1);
-      f.push_back(v);
-    }
-  f.push_back(12);
-  for (int i = 0; i < 256; ++i) {
-    f.push_back((unsigned char)(4 * i));
-    f.push_back((unsigned char)(255 - i));
-    f.push_back((unsigned char)i);
-  }
-  return f;
-}
-
 struct GameResult {
   int status;
   std::string out, err;
@@ -50,8 +30,8 @@ class GameRun : public ::testing::Test {
   }
   void TearDown() override { remove_tree(root); }
 
-  GameResult run(const std::string &args) {
-    std::string cmd = "cd '" + root + "/cwd' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+  GameResult run(const std::string &args, const std::string &video = "dummy", const std::string &audio = "dummy") {
+    std::string cmd = "cd '" + root + "/cwd' && SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=" + audio + " XDG_DATA_HOME='" +
                       root + "/xdg' XDG_CONFIG_HOME='" + root + "/config' RUNNEL_DATA= '" RUNNEL_BINARY_DIR
                       "/runnel' " + args + " > '" + root + "/out.txt' 2> '" + root + "/err.txt'";
     int st = system(cmd.c_str());
@@ -160,6 +140,15 @@ TEST_F(GameRun, BadCommandLinesAndReplaysGiveClearMessages) {
     EXPECT_EQ(res.status, r.status) << r.args << "\n" << res.err;
     EXPECT_NE(res.err.find(r.message), std::string::npos) << r.args << "\n" << res.err;
   }
+  // Without a sound device the game warns and plays silent; without video it cannot start.
+  write_text(root + "/quit.txt", "runnel-replay 1\nseed 1\nframe 16 0 0\nquit\n");
+  GameResult silent = run("--data '" + data + "' --replay '" + root + "/quit.txt'", "dummy", "no_such_driver");
+  EXPECT_EQ(silent.status, 0) << silent.err;
+  EXPECT_NE(silent.err.find("playing without sound"), std::string::npos) << silent.err;
+  GameResult blind = run("--data '" + data + "' --replay '" + root + "/quit.txt'", "no_such_driver");
+  EXPECT_EQ(blind.status, 1) << blind.err;
+  EXPECT_NE(blind.out.find("impossible d'initialiser SDL !!\n"), std::string::npos) << blind.out;
+
   GameResult v = run("--version");
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out.substr(0, 7), "Runnel ");

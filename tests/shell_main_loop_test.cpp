@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/game_state.h"
+#include "shell/sound.h"
 
 namespace {
 
@@ -125,6 +126,17 @@ TEST(Input, FlagsButtonsWheelAndQuit) {
   handle_input_event({INPUT_BUTTON_UP, 1, 0, 0});
   EXPECT_EQ(key_return, 0);
   EXPECT_EQ(mouse_buttons, 0);
+  // Alt+Return switches the display mode and is not a confirm.
+  handle_input_event({INPUT_KEY_DOWN, KEY_RETURN, 13, INPUT_MOD_ALT});
+  EXPECT_EQ(key_return, 0);
+  // F5 acts on its release: music off, then on again.
+  int music = music_enabled;
+  handle_input_event(press(KEY_F5));
+  EXPECT_EQ(music_enabled, music);
+  handle_input_event(release(KEY_F5));
+  EXPECT_EQ(music_enabled, 1 - music);
+  handle_input_event(release(KEY_F5));
+  EXPECT_EQ(music_enabled, music);
   handle_input_event({INPUT_QUIT, 0, 0, 0});
   EXPECT_EQ(running, 0);
   game_state = 0;

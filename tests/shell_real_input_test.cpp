@@ -17,6 +17,7 @@ TEST(RealInput, KeyAndClickArriveThroughSdl) {
   std::string root = make_temp_dir();
   mkdir((root + "/data").c_str(), 0755);
   mkdir((root + "/data/Graphics").c_str(), 0755);
+  write_file(root + "/data/Graphics/intro.pcx", intro_pcx());
   // The script starts its own X display, the game on it, and sends the input once the
   // window is there. It stops only the processes it started.
   std::string script = R"(
@@ -28,7 +29,7 @@ xpid=$!
 for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
 export DISPLAY=:$n SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$root/xdg" XDG_CONFIG_HOME="$root/cfg"
 unset SDL_VIDEODRIVER
-"$game" --data "$root/data" --record "$root/rec.txt" -windowed > "$root/out.txt" 2>&1 &
+"$game" --data "$root/data" --record "$root/rec.txt" --frame-hashes "$root/live.txt" -windowed > "$root/out.txt" 2>&1 &
 gpid=$!
 wid=$(timeout 20 xdotool search --sync --name Runnel | head -1)
 sleep 0.5
@@ -57,6 +58,15 @@ exit $status
   EXPECT_NE(rec.find("button-down 1\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find("button-up 1\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find(" 100 50\nbutton-down 1"), std::string::npos) << rec;  // pointer on the picture
+
+  // The recording replayed headless gives the same frames as the live game showed.
+  std::string replay = "cd '" + root + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + root +
+                       "/xdg' '" RUNNEL_BINARY_DIR "/runnel' --data '" + root + "/data' --replay rec.txt " +
+                       "--frame-hashes replay.txt > /dev/null 2>&1";
+  EXPECT_EQ(system(replay.c_str()), 0);
+  Bytes live = read_file(root + "/live.txt"), replayed = read_file(root + "/replay.txt");
+  EXPECT_GT(live.size(), 0u);
+  EXPECT_EQ(std::string(replayed.begin(), replayed.end()), std::string(live.begin(), live.end()));
   remove_tree(root);
 }
 

@@ -49,3 +49,23 @@ inline void remove_tree(const std::string &dir) {
   if (system(cmd.c_str()) != 0) {
   }
 }
+
+// A 320x200 intro picture: diagonal bands of colours 1..63, palette entry i = (4i, 255-i, i).
+inline Bytes intro_pcx() {
+  Bytes f(128, 0);
+  f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
+  f[8] = 0x3F, f[9] = 0x01, f[10] = 199, f[65] = 1, f[66] = 0x40, f[67] = 0x01;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      unsigned char v = (unsigned char)(1 + (x + 2 * y) / 8 % 63);
+      f.push_back(0xC1);
+      f.push_back(v);
+    }
+  f.push_back(12);
+  for (int i = 0; i < 256; ++i) {
+    f.push_back((unsigned char)(4 * i));
+    f.push_back((unsigned char)(255 - i));
+    f.push_back((unsigned char)i);
+  }
+  return f;
+}

@@ -41,6 +41,8 @@ std::vector<uint8_t> make_picture(int kind, unsigned w, unsigned h, unsigned byt
 
 TEST(Scalers, FastVersionGivesTheReferenceBytes) {
   const unsigned codes[] = {2, 202, 203, 204, 3, 303, 4, 404};
+  for (bool sse2_only : {false, true}) {
+  scale_force_sse2 = sse2_only;  // both ways of interleaving Scale3x's outputs
   struct Size {
     unsigned w, h;
   } sizes[] = {{2, 2}, {3, 2}, {2, 5}, {17, 4}, {33, 9}, {320, 200}};
@@ -58,13 +60,19 @@ TEST(Scalers, FastVersionGivesTheReferenceBytes) {
           std::vector<uint8_t> fast((size_t)dst_pitch * s.h * sy, 0x5A), ref = fast;
           scale_picture(code, fast.data(), dst_pitch, src.data(), src_pitch, bytes, s.w, s.h);
           scale_picture_reference(code, ref.data(), dst_pitch, src.data(), src_pitch, bytes, s.w, s.h);
-          ASSERT_EQ(fast, ref) << "code " << code << " bytes " << bytes << " size " << s.w << "x"
+          ASSERT_EQ(fast, ref) << "sse2 only " << sse2_only << " code " << code << " bytes " << bytes << " size " << s.w << "x"
                                << s.h << " kind " << kind;
           // The reference itself wrote the whole block and nothing past each row.
           for (unsigned y = 0; y < s.h * sy; ++y)
             for (unsigned i = s.w * sx * bytes; i < dst_pitch; ++i)
               ASSERT_EQ(ref[(size_t)y * dst_pitch + i], 0x5A);
+          // Nor did the fast version.
+          for (unsigned y = 0; y < s.h * sy; ++y)
+            for (unsigned i = s.w * sx * bytes; i < dst_pitch; ++i)
+              ASSERT_EQ(fast[(size_t)y * dst_pitch + i], 0x5A) << "sse2 only " << sse2_only;
         }
+  }
+  scale_force_sse2 = false;
 }
 
 TEST(Scalers, KnownPictures) {

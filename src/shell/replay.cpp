@@ -3,6 +3,7 @@
 #include "shell/replay.h"
 
 #include <SDL/SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -338,6 +339,13 @@ bool replay_open(const char *path) {
     return false;
   }
   snprintf(replay_name, sizeof replay_name, "%s", path);
+  struct stat st;
+  if (fstat(fileno(replay_file), &st) != 0 || !S_ISREG(st.st_mode)) {
+    fprintf(stderr, "runnel: the replay %s is not a regular file\n", path);
+    fclose(replay_file);
+    replay_file = nullptr;
+    return false;
+  }
   char err[256];
   if (!replay_read_header(replay_file, &seed_of_replay, &replay_line, err, sizeof err)) {
     fprintf(stderr, "runnel: %s:%d: %s\n", path, replay_line, err);

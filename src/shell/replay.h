@@ -44,7 +44,8 @@ struct ReplayFrame {
   InputEvent events[REPLAY_MAX_EVENTS];
 };
 
-// ---- Reading and writing the format (any FILE*, no global state) ----------------------
+// ---- Reading and writing the format (no global state) ----------------------------------
+// The reader looks one line ahead and steps back with fseek: give it a regular file.
 
 // Reads the magic line and the seed line. On error writes a message into err.
 bool replay_read_header(FILE *f, uint32_t *seed, int *line, char *err, size_t err_size);

@@ -57,6 +57,10 @@ void load_sounds() {
   }
 }
 
+bool sound_slot_loaded(int slot) {
+  return slot >= 0 && slot < SOUND_SLOT_COUNT && sound_chunks[slot] != nullptr;
+}
+
 void play_sound(int slot) {
   if (!audio_available || slot < 0 || slot >= SOUND_SLOT_COUNT || !sound_chunks[slot]) return;
   Mix_PlayChannelTimed(0, sound_chunks[slot], 0, -1);

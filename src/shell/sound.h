@@ -32,6 +32,8 @@ extern bool audio_available;
 const char *sound_file_name(int slot);
 // Loads the 15 effects from the data folder; a missing file leaves its slot silent.
 void load_sounds();
+// True when the slot's effect was loaded.
+bool sound_slot_loaded(int slot);
 // Plays one effect once on channel 0 (cutting off the one playing). Bad or empty slots
 // play nothing.
 void play_sound(int slot);

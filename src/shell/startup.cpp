@@ -38,10 +38,10 @@ int level_pending = 1;
 // the gameplay random generator (shell/random.h). These empty stand-ins let the program
 // link before those modules exist; the real definitions replace them.
 void release_level();
-void load_records();
+int load_records();
 void seed_gameplay_random(uint32_t seed);
 __attribute__((weak)) void release_level() {}
-__attribute__((weak)) void load_records() {}
+__attribute__((weak)) int load_records() { return 0; }
 __attribute__((weak)) void seed_gameplay_random(uint32_t) {}
 
 namespace {

@@ -257,7 +257,8 @@ void fast_member(unsigned scale, uint8_t *dst, unsigned dst_pitch, const uint8_t
 // ---------------------------------------------------------------------------------------
 // 8-bit pictures, the game's own case: 16 pixels at a time with SSE2 compare-and-select
 // (no branches, so noisy pictures cost the same as flat ones). Scale3x interleaves its
-// three outputs with SSSE3 byte shuffles when the processor has them.
+// three outputs with SSSE3 byte shuffles when the processor has them, else with SSE2
+// unpacks and shifts. `scale_force_sse2` (tests, benchmarks) takes the SSE2 way.
 
 #if defined(__x86_64__) || defined(__i386__)
 #define RUNNEL_SIMD_SCALERS 1
@@ -378,6 +379,8 @@ Interleave3 make_interleave3() {
   return t;
 }
 
+const Interleave3 interleave3 = make_interleave3();
+
 __attribute__((target("ssse3"))) inline void store3(uint8_t *out, __m128i a, __m128i b, __m128i c,
                                                    const Interleave3 &t) {
   for (int part = 0; part < 3; ++part) {
@@ -388,39 +391,82 @@ __attribute__((target("ssse3"))) inline void store3(uint8_t *out, __m128i a, __m
   }
 }
 
-__attribute__((target("ssse3"))) void simd_scale3x_8(uint8_t *dst, unsigned dst_pitch,
-                                                     const uint8_t *src, unsigned src_pitch,
-                                                     unsigned width, unsigned height) {
-  static const Interleave3 t = make_interleave3();
+// The nine Scale3x outputs of the 16 pixels from x on, rows top to bottom.
+__attribute__((always_inline)) inline void scale3x_block(const PaddedRows &r, unsigned x, __m128i o[9]) {
+  NEIGHBOURS(x);
+  __m128i db = _mm_and_si128(cond, eq(D, B)), bf = _mm_and_si128(cond, eq(B, F));
+  __m128i dh = _mm_and_si128(cond, eq(D, H)), hf = _mm_and_si128(cond, eq(H, F));
+  __m128i ea = eq(E, A), ec = eq(E, C), eg = eq(E, G), ei = eq(E, I);
+  o[0] = sel(db, D, E);
+  o[1] = sel(_mm_or_si128(_mm_andnot_si128(ec, db), _mm_andnot_si128(ea, bf)), B, E);
+  o[2] = sel(bf, F, E);
+  o[3] = sel(_mm_or_si128(_mm_andnot_si128(eg, db), _mm_andnot_si128(ea, dh)), D, E);
+  o[4] = E;
+  o[5] = sel(_mm_or_si128(_mm_andnot_si128(ei, bf), _mm_andnot_si128(ec, hf)), F, E);
+  o[6] = sel(dh, D, E);
+  o[7] = sel(_mm_or_si128(_mm_andnot_si128(ei, dh), _mm_andnot_si128(eg, hf)), H, E);
+  o[8] = sel(hf, F, E);
+}
+
+// The same interleave with SSE2 only: pairs and zero-extended thirds make 4-byte units,
+// which are packed to 3 bytes each and stored 12 bytes at a time.
+inline void store12(uint8_t *out, __m128i q) {
+  const __m128i low32 = _mm_set_epi32(0, -1, 0, -1);
+  __m128i lanes = _mm_or_si128(_mm_and_si128(q, low32), _mm_slli_epi64(_mm_srli_epi64(q, 32), 24));
+  __m128i packed = _mm_or_si128(_mm_and_si128(lanes, _mm_set_epi32(0, 0, 0xFFFF, -1)),
+                                _mm_slli_si128(_mm_srli_si128(lanes, 8), 6));
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(out), packed);
+  int32_t tail = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
+  memcpy(out + 8, &tail, 4);
+}
+
+inline void store3_sse2(uint8_t *out, __m128i a, __m128i b, __m128i c) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i ab_lo = _mm_unpacklo_epi8(a, b), ab_hi = _mm_unpackhi_epi8(a, b);
+  __m128i c_lo = _mm_unpacklo_epi8(c, zero), c_hi = _mm_unpackhi_epi8(c, zero);
+  store12(out, _mm_unpacklo_epi16(ab_lo, c_lo));
+  store12(out + 12, _mm_unpackhi_epi16(ab_lo, c_lo));
+  store12(out + 24, _mm_unpacklo_epi16(ab_hi, c_hi));
+  store12(out + 36, _mm_unpackhi_epi16(ab_hi, c_hi));
+}
+
+template <bool Ssse3>
+__attribute__((always_inline)) inline void scale3x_rows(uint8_t *dst, unsigned dst_pitch, const uint8_t *src,
+                                                        unsigned src_pitch, unsigned width, unsigned height) {
   static PaddedRows r;
   start_rows(&r, src, src_pitch, width, height);
   for (unsigned y = 0; y < height; ++y) {
     if (y) next_row(&r, src, src_pitch, width, height, y);
-    uint8_t *o0 = dst + (size_t)3 * y * dst_pitch;
-    uint8_t *o1 = o0 + dst_pitch;
-    uint8_t *o2 = o1 + dst_pitch;
+    uint8_t *row0 = dst + (size_t)3 * y * dst_pitch;
     for (unsigned x0 = 0; x0 < width; x0 += 16) {
-      unsigned x = x0 + 16 <= width ? x0 : width - 16;
-      NEIGHBOURS(x);
-      __m128i db = _mm_and_si128(cond, eq(D, B)), bf = _mm_and_si128(cond, eq(B, F));
-      __m128i dh = _mm_and_si128(cond, eq(D, H)), hf = _mm_and_si128(cond, eq(H, F));
-      __m128i ea = eq(E, A), ec = eq(E, C), eg = eq(E, G), ei = eq(E, I);
-      store3(o0 + 3 * x, sel(db, D, E),
-             sel(_mm_or_si128(_mm_andnot_si128(ec, db), _mm_andnot_si128(ea, bf)), B, E),
-             sel(bf, F, E), t);
-      store3(o1 + 3 * x,
-             sel(_mm_or_si128(_mm_andnot_si128(eg, db), _mm_andnot_si128(ea, dh)), D, E), E,
-             sel(_mm_or_si128(_mm_andnot_si128(ei, bf), _mm_andnot_si128(ec, hf)), F, E), t);
-      store3(o2 + 3 * x, sel(dh, D, E),
-             sel(_mm_or_si128(_mm_andnot_si128(ei, dh), _mm_andnot_si128(eg, hf)), H, E),
-             sel(hf, F, E), t);
+      unsigned x = x0 + 16 <= width ? x0 : width - 16;  // the last block may overlap
+      __m128i o[9];
+      scale3x_block(r, x, o);
+      for (int k = 0; k < 3; ++k) {
+        uint8_t *out = row0 + (size_t)k * dst_pitch + 3 * x;
+        if constexpr (Ssse3)
+          store3(out, o[3 * k], o[3 * k + 1], o[3 * k + 2], interleave3);
+        else
+          store3_sse2(out, o[3 * k], o[3 * k + 1], o[3 * k + 2]);
+      }
     }
   }
 }
 
+__attribute__((target("ssse3"))) void simd_scale3x_8_ssse3(uint8_t *dst, unsigned dst_pitch,
+                                                           const uint8_t *src, unsigned src_pitch,
+                                                           unsigned width, unsigned height) {
+  scale3x_rows<true>(dst, dst_pitch, src, src_pitch, width, height);
+}
+
+void simd_scale3x_8_sse2(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
+                         unsigned width, unsigned height) {
+  scale3x_rows<false>(dst, dst_pitch, src, src_pitch, width, height);
+}
+
 bool have_ssse3() {
   static const bool yes = __builtin_cpu_supports("ssse3");
-  return yes;
+  return yes && !scale_force_sse2;
 }
 
 #undef NEIGHBOURS
@@ -437,8 +483,10 @@ bool simd_member(unsigned scale, uint8_t *dst, unsigned dst_pitch, const uint8_t
     case 203: simd_scale2x_8(dst, dst_pitch, src, src_pitch, width, height, 3); return true;
     case 204: simd_scale2x_8(dst, dst_pitch, src, src_pitch, width, height, 4); return true;
     case 3: case 303:
-      if (!have_ssse3()) return false;
-      simd_scale3x_8(dst, dst_pitch, src, src_pitch, width, height);
+      if (have_ssse3())
+        simd_scale3x_8_ssse3(dst, dst_pitch, src, src_pitch, width, height);
+      else
+        simd_scale3x_8_sse2(dst, dst_pitch, src, src_pitch, width, height);
       return true;
   }
 #else
@@ -448,6 +496,8 @@ bool simd_member(unsigned scale, uint8_t *dst, unsigned dst_pitch, const uint8_t
 }
 
 }  // namespace
+
+bool scale_force_sse2 = false;
 
 void scale_picture(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
                    unsigned src_pitch, unsigned pixel_bytes, unsigned width, unsigned height) {

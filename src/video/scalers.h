@@ -21,3 +21,7 @@ void scale_picture(unsigned scale, void *dst, unsigned dst_pitch, const void *sr
 void scale_picture_reference(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
                              unsigned src_pitch, unsigned pixel_bytes, unsigned width,
                              unsigned height);
+
+// Set by tests and benchmarks to take the SSE2-only way of Scale3x on a processor that
+// also has SSSE3 (the game never sets it).
+extern bool scale_force_sse2;
