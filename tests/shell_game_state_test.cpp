@@ -434,7 +434,8 @@ TEST_F(GameStateReplay, TypedNameStartsAGame) {
 
 TEST_F(GameStateReplay, LeavingAGameFadesBackToTheMenu) {
   // A global buffer of start-up, released with free() by release_all_buffers.
-  if (!qmx_palette) qmx_palette = static_cast<uint8_t *>(std::malloc(768));
+  bool own_qmx = !qmx_palette;
+  if (own_qmx) qmx_palette = static_cast<uint8_t *>(std::malloc(768));
   ASSERT_NE(qmx_palette, nullptr);
   for (int i = 0; i < 768; i++) qmx_palette[i] = static_cast<uint8_t>(255 - i % 256);
   struct Row {
@@ -463,6 +464,10 @@ TEST_F(GameStateReplay, LeavingAGameFadesBackToTheMenu) {
     EXPECT_EQ(snaps.back().direction, 1);
     auto moved = play(wait(2, 160, 150));
     EXPECT_EQ(moved.back().selected, 3);
+  }
+  if (own_qmx) {
+    std::free(qmx_palette);
+    qmx_palette = nullptr;
   }
 }
 

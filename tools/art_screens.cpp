@@ -625,6 +625,7 @@ Picture make_result_picture(const Lang &lang, int kind) {
   for (int i = 0; i < 26; ++i) {
     uint32_t hh = hash2(kind * 100 + 5, i);
     int x = static_cast<int>(hh % 320), y = static_cast<int>((hh >> 10) % 200);
+    if (y > 54 && y < 136) continue;  // keep the texts clear
     fill_ellipse(p, x + 0.5f, y + 0.5f, 2.5f, 3.5f, 89);
     fill_ellipse(p, x + 0.5f, y + 0.5f, 1.7f, 2.6f, 93 + static_cast<int>((hh >> 20) % 4));
     put(p, x, y - 1, 90);

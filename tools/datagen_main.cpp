@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "art.h"
 #include "audio_writers.h"
@@ -27,27 +28,58 @@ struct Options {
   std::string png;  // empty: no review copies
 };
 
-int g_failures = 0;
-Options g_opt;
+// One run of the generator: its options, the files it could not write and
+// the pictures kept for the contact sheet (only when PNG copies are asked for).
+struct Run {
+  Options opt;
+  int failures = 0;
+  std::vector<Picture> review;
+};
 
-void report_failure(const std::string &path) {
+void report_failure(Run &run, const std::string &path) {
   std::fprintf(stderr, "runnel_datagen: cannot write %s\n", path.c_str());
-  ++g_failures;
+  ++run.failures;
 }
 
 // Writes a picture under the data tree and, when asked, its PNG review copy
 // (named after the path with '/' turned into '_').
-void save_picture(const std::string &rel, const Picture &p) {
-  std::string path = g_opt.out + "/" + rel;
-  if (!write_pcx(path.c_str(), p.px.data(), p.w, p.h, p.pal)) report_failure(path);
-  if (!g_opt.png.empty()) {
+void save_picture(Run &run, const std::string &rel, const Picture &p) {
+  std::string path = run.opt.out + "/" + rel;
+  if (!write_pcx(path.c_str(), p.px.data(), p.w, p.h, p.pal)) report_failure(run, path);
+  if (!run.opt.png.empty()) {
     std::string name = rel;
     for (char &c : name)
       if (c == '/') c = '_';
     name = name.substr(0, name.size() - 4) + ".png";
-    std::string png = g_opt.png + "/" + name;
-    if (!write_png(png.c_str(), p, 2)) report_failure(png);
+    std::string png = run.opt.png + "/" + name;
+    if (!write_png(png.c_str(), p, 2)) report_failure(run, png);
+    run.review.push_back(p);
   }
+}
+
+// One picture with every reviewed picture in a grid of 320 x 232 cells, each
+// shrunk by a whole factor until its width fits (tall pages are cut).
+void write_contact_sheet(Run &run) {
+  const int cols = 6, cw = 320, ch = 232;
+  int rows = (static_cast<int>(run.review.size()) + cols - 1) / cols;
+  int w = cols * cw, h = rows * ch;
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 40);
+  for (size_t i = 0; i < run.review.size(); ++i) {
+    const Picture &p = run.review[i];
+    int f = 1;
+    while (p.w / f > cw) ++f;
+    int ox = static_cast<int>(i % cols) * cw, oy = static_cast<int>(i / cols) * ch;
+    for (int y = 0; y < ch - 2 && y * f < p.h; ++y)
+      for (int x = 0; x < cw - 2 && x * f < p.w; ++x) {
+        int v = p.px[static_cast<size_t>(y * f) * p.w + x * f];
+        uint8_t *d = &rgb[(static_cast<size_t>(oy + y) * w + ox + x) * 3];
+        d[0] = p.pal[v * 3];
+        d[1] = p.pal[v * 3 + 1];
+        d[2] = p.pal[v * 3 + 2];
+      }
+  }
+  std::string path = run.opt.png + "/contact.png";
+  if (!write_file_bytes(path.c_str(), encode_png_rgb(rgb.data(), w, h))) report_failure(run, path);
 }
 
 bool read_text(const std::string &path, std::string &out) {
@@ -59,24 +91,24 @@ bool read_text(const std::string &path, std::string &out) {
   return true;
 }
 
-void write_language(const Lang &lang, const std::string &about_text) {
+void write_language(Run &run, const Lang &lang, const std::string &about_text) {
   std::string dir = "Graphics/Menu_" + lang.code + "/";
-  fs::create_directories(g_opt.out + "/" + dir);
+  fs::create_directories(run.opt.out + "/" + dir);
   for (int glow = 0; glow < 8; ++glow)
-    save_picture(dir + "news" + std::to_string(glow + 1) + ".pcx", make_menu_picture(lang, glow));
-  save_picture(dir + "news9.pcx", make_menu_pointer_picture(lang));
-  save_picture(dir + "tblbord.pcx", make_panel_picture(lang));
-  save_picture(dir + "fond.pcx", make_frame_picture());
-  save_picture(dir + "failed.pcx", make_result_picture(lang, 0));
-  save_picture(dir + "succed.pcx", make_result_picture(lang, 1));
-  save_picture(dir + "welldone.pcx", make_result_picture(lang, 2));
-  save_picture(dir + "fondabout.pcx", make_page_background());
-  save_picture(dir + "about.pcx", make_about_page(lang, about_text));
-  save_picture(dir + "polices.pcx", make_font_sheet());
-  save_picture(dir + "entername.pcx", make_name_entry_picture(lang));
-  std::string ini = g_opt.out + "/" + dir + "texte.ini";
+    save_picture(run, dir + "news" + std::to_string(glow + 1) + ".pcx", make_menu_picture(lang, glow));
+  save_picture(run, dir + "news9.pcx", make_menu_pointer_picture(lang));
+  save_picture(run, dir + "tblbord.pcx", make_panel_picture(lang));
+  save_picture(run, dir + "fond.pcx", make_frame_picture());
+  save_picture(run, dir + "failed.pcx", make_result_picture(lang, 0));
+  save_picture(run, dir + "succed.pcx", make_result_picture(lang, 1));
+  save_picture(run, dir + "welldone.pcx", make_result_picture(lang, 2));
+  save_picture(run, dir + "fondabout.pcx", make_page_background());
+  save_picture(run, dir + "about.pcx", make_about_page(lang, about_text));
+  save_picture(run, dir + "polices.pcx", make_font_sheet());
+  save_picture(run, dir + "entername.pcx", make_name_entry_picture(lang));
+  std::string ini = run.opt.out + "/" + dir + "texte.ini";
   if (!write_ini(ini.c_str(), {{"Text", "HighScore", lang.highscore}, {"Text", "Level", lang.level}}))
-    report_failure(ini);
+    report_failure(run, ini);
 }
 
 int usage() {
@@ -91,65 +123,68 @@ int usage() {
 }  // namespace
 
 int main(int argc, char **argv) {
+  Run run;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if ((a == "--out" || a == "--src" || a == "--png") && i + 1 < argc) {
       std::string v = argv[++i];
-      if (a == "--out") g_opt.out = v;
-      else if (a == "--src") g_opt.src = v;
-      else g_opt.png = v;
+      if (a == "--out") run.opt.out = v;
+      else if (a == "--src") run.opt.src = v;
+      else run.opt.png = v;
     } else {
       std::fprintf(stderr, "runnel_datagen: unknown argument %s\n", a.c_str());
       return usage();
     }
   }
-  if (g_opt.out.empty() || g_opt.src.empty()) return usage();
+  if (run.opt.out.empty() || run.opt.src.empty()) return usage();
   std::string about_en, about_fr;
-  if (!read_text(g_opt.src + "/data/about_en.txt", about_en) ||
-      !read_text(g_opt.src + "/data/about_fr.txt", about_fr)) {
-    std::fprintf(stderr, "runnel_datagen: cannot read the about texts in %s/data\n", g_opt.src.c_str());
+  if (!read_text(run.opt.src + "/data/about_en.txt", about_en) ||
+      !read_text(run.opt.src + "/data/about_fr.txt", about_fr)) {
+    std::fprintf(stderr, "runnel_datagen: cannot read the about texts in %s/data\n", run.opt.src.c_str());
     return 1;
   }
   std::error_code ec;
-  fs::create_directories(g_opt.out + "/Graphics", ec);
-  fs::create_directories(g_opt.out + "/sounds", ec);
-  if (!g_opt.png.empty()) fs::create_directories(g_opt.png, ec);
-  if (!fs::is_directory(g_opt.out + "/Graphics") || !fs::is_directory(g_opt.out + "/sounds")) {
-    std::fprintf(stderr, "runnel_datagen: cannot create the folders under %s\n", g_opt.out.c_str());
+  fs::create_directories(run.opt.out + "/Graphics", ec);
+  fs::create_directories(run.opt.out + "/sounds", ec);
+  if (!run.opt.png.empty()) fs::create_directories(run.opt.png, ec);
+  if (!fs::is_directory(run.opt.out + "/Graphics") || !fs::is_directory(run.opt.out + "/sounds")) {
+    std::fprintf(stderr, "runnel_datagen: cannot create the folders under %s\n", run.opt.out.c_str());
     return 1;
   }
 
-  save_picture("Graphics/intro.pcx", make_intro_picture());
-  save_picture("Graphics/qmxspr.pcx", make_global_sheet());
-  save_picture("Graphics/icon.pcx", make_icon());
-  write_language(lang_en(), about_en);
-  write_language(lang_fr(), about_fr);
+  save_picture(run, "Graphics/intro.pcx", make_intro_picture());
+  save_picture(run, "Graphics/qmxspr.pcx", make_global_sheet());
+  save_picture(run, "Graphics/icon.pcx", make_icon());
+  write_language(run, lang_en(), about_en);
+  write_language(run, lang_fr(), about_fr);
 
   PlaceholderLevel lv = make_placeholder_level();
-  save_picture("Graphics/" + lv.plan.under_name, lv.background);
-  save_picture("Graphics/" + lv.plan.sdecor_name, lv.decor);
-  save_picture("Graphics/" + lv.plan.level_sprite_name, lv.sheet);
-  std::string level_path = g_opt.out + "/Graphics/Nivo1.qmx";
+  save_picture(run, "Graphics/" + lv.plan.under_name, lv.background);
+  save_picture(run, "Graphics/" + lv.plan.sdecor_name, lv.decor);
+  save_picture(run, "Graphics/" + lv.plan.level_sprite_name, lv.sheet);
+  std::string level_path = run.opt.out + "/Graphics/Nivo1.qmx";
   std::string err;
   if (!write_level_file(level_path.c_str(), lv.plan, &err)) {
     std::fprintf(stderr, "runnel_datagen: level 1: %s\n", err.c_str());
-    ++g_failures;
+    ++run.failures;
   }
 
   for (int slot = 0; slot < kEffectCount; ++slot) {
-    std::string path = g_opt.out + "/sounds/" + kEffectNames[slot] + ".wav";
-    if (!write_wav(path.c_str(), make_effect(slot), kEffectRate)) report_failure(path);
+    std::string path = run.opt.out + "/sounds/" + kEffectNames[slot] + ".wav";
+    if (!write_wav(path.c_str(), make_effect(slot), kEffectRate)) report_failure(run, path);
   }
   for (int t = 0; t < kTrackCount; ++t) {
-    std::string path = g_opt.out + "/sounds/" + kTrackNames[t] + ".mod";
-    if (!write_mod(path.c_str(), make_track(t))) report_failure(path);
+    std::string path = run.opt.out + "/sounds/" + kTrackNames[t] + ".mod";
+    if (!write_mod(path.c_str(), make_track(t))) report_failure(run, path);
   }
 
-  std::string config = g_opt.out + "/config.ini";
+  if (!run.opt.png.empty()) write_contact_sheet(run);
+
+  std::string config = run.opt.out + "/config.ini";
   if (!write_ini(config.c_str(), {{"Game", "FullScreen", "0"},
                                   {"Game", "Video", "2"},
                                   {"Game", "Lang", "en"},
                                   {"Path", "GamePath", ".\\"}}))
-    report_failure(config);
-  return g_failures == 0 ? 0 : 1;
+    report_failure(run, config);
+  return run.failures == 0 ? 0 : 1;
 }

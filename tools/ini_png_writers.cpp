@@ -58,16 +58,22 @@ void chunk(std::vector<uint8_t> &o, const char *type, const std::vector<uint8_t>
 
 std::vector<uint8_t> encode_png(const Picture &p, int zoom) {
   int w = p.w * zoom, h = p.h * zoom;
+  std::vector<uint8_t> rgb;
+  rgb.reserve(static_cast<size_t>(h) * w * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int v = p.px[static_cast<size_t>(y / zoom) * p.w + x / zoom];
+      rgb.insert(rgb.end(), {p.pal[v * 3], p.pal[v * 3 + 1], p.pal[v * 3 + 2]});
+    }
+  return encode_png_rgb(rgb.data(), w, h);
+}
+
+std::vector<uint8_t> encode_png_rgb(const uint8_t *rgb, int w, int h) {
   std::vector<uint8_t> raw;
   raw.reserve(static_cast<size_t>(h) * (w * 3 + 1));
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);
-    for (int x = 0; x < w; ++x) {
-      int v = p.px[static_cast<size_t>(y / zoom) * p.w + x / zoom];
-      raw.push_back(p.pal[v * 3]);
-      raw.push_back(p.pal[v * 3 + 1]);
-      raw.push_back(p.pal[v * 3 + 2]);
-    }
+    raw.insert(raw.end(), rgb + static_cast<size_t>(y) * w * 3, rgb + static_cast<size_t>(y + 1) * w * 3);
   }
   std::vector<uint8_t> z = {0x78, 0x01};
   size_t pos = 0;

@@ -18,4 +18,6 @@ bool write_ini(const char *path, const std::vector<IniEntry> &entries);
 
 // An RGB PNG of a palette picture (stored, uncompressed deflate blocks).
 std::vector<uint8_t> encode_png(const Picture &p, int zoom);
+// An RGB PNG of w x h pixels given as red, green, blue bytes, rows top first.
+std::vector<uint8_t> encode_png_rgb(const uint8_t *rgb, int w, int h);
 bool write_png(const char *path, const Picture &p, int zoom);

@@ -440,6 +440,14 @@ const uint8_t *glyph_rows(uint32_t codepoint) {
   return kGlyphs[0].rows;
 }
 
+bool has_glyph(uint32_t codepoint) {
+  for (const GlyphDef &g : kGlyphs)
+    if (g.code == codepoint) return true;
+  return false;
+}
+
+std::vector<uint32_t> utf8_codepoints(const std::string &text) { return decode_utf8(text); }
+
 int text_width(const std::string &text, int scale, int spacing) {
   int n = static_cast<int>(decode_utf8(text).size());
   if (n == 0) return 0;

@@ -67,6 +67,8 @@ Mask dilate(const Mask &m, int radius);      // grows a mask by radius pixels (s
 // letters of French. Glyphs are 5 pixels wide and 8 rows tall (row 6 the base
 // line, row 7 the descender), advance 6 at scale 1.
 const uint8_t *glyph_rows(uint32_t codepoint);  // 8 rows of 5 bits, bit 4 left
+bool has_glyph(uint32_t codepoint);  // false: the text would show '?' there
+std::vector<uint32_t> utf8_codepoints(const std::string &text);
 Mask text_mask(const std::string &text, int scale, int spacing = 1);
 int text_width(const std::string &text, int scale, int spacing = 1);
 

@@ -64,8 +64,8 @@ void update_player_level(int level);
 // sets level_select_used; any other name goes through choose_player_entry.
 int choose_start_level(const char *name);
 // The player entry choice: finds name in the list (dropping the entries after it) or appends
-// it with level 1; returns the start level (1..50). A full list refuses the name with a
-// message and plays it from level 1 without storing it.
+// it with level 1; returns the start level (1..50). The file is saved when the list changed.
+// A full list refuses the name with a message box and plays it from level 1 unstored.
 int choose_player_entry(const char *name);
 
 // ---- pure parts, on plain values and byte buffers ----
