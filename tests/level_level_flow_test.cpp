@@ -393,3 +393,32 @@ TEST_F(FlowTest, NewRecordRuleAndTheResultItShows) {
   }
   level_select_used = 0;
 }
+
+TEST_F(FlowTest, MissingLevelFileEndsTheGameWithAFailureStatus) {
+  game_exit_status = 0;
+  current_level = 7;  // the fixture folder holds levels 1 and 2 only
+  frame();
+  EXPECT_EQ(running, 0);
+  EXPECT_EQ(game_exit_status, 1);
+  game_exit_status = 0;
+}
+
+TEST_F(FlowTest, AllocationFailureGoesBackToTheMenuAndTheNextGameLoads) {
+  game_exit_status = 0;
+  level_alloc_fail_at = 3;
+  frame();
+  level_alloc_fail_at = 0;
+  EXPECT_EQ(running, 1) << "the game goes on";
+  EXPECT_EQ(game_state, 14) << "back to the menu through the fade of current_palette";
+  EXPECT_EQ(game_exit_status, 0);
+  EXPECT_NE(level_palette, nullptr) << "the shell's buffers are there again";
+  EXPECT_NE(qmx_palette, nullptr);
+  EXPECT_NE(temp_mem1, nullptr);
+  EXPECT_NE(temp_mem2, nullptr);
+  EXPECT_EQ(level_pending, 1);
+
+  game_state = 100;  // the player starts a game again
+  frame();
+  EXPECT_EQ(level_step, STEP_OVERVIEW);
+  EXPECT_EQ(level_pending, 0);
+}

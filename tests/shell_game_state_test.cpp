@@ -490,6 +490,17 @@ TEST_F(GameStateReplay, LevelSelectPrefix) {
   }
 }
 
+TEST_F(GameStateReplay, LevelAskedOnTheCommandLineSkipsTheIntroAndKeepsNoRecords) {
+  direct_start_level = 12;
+  auto snaps = play(wait(10));
+  EXPECT_EQ(path_of(snaps), "0 10");
+  EXPECT_EQ(game_state, 100);
+  EXPECT_EQ(current_level, 12);
+  EXPECT_EQ(level_select_used, 1);
+  EXPECT_EQ(direct_start_level, 0) << "asked once: Escape leads to the menu as usual";
+  EXPECT_EQ(player_count, 0) << "nobody's progress changes";
+}
+
 TEST_F(GameStateReplay, FramesAreStableFromRunToRun) {
   std::string script = open_item(1) + wait(20, 160, 195) + press("escape", 160, 100) +
                        wait(60, 160, 100) + press("down", 160, 100) + press("return", 160, 100) +

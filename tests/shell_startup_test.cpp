@@ -57,6 +57,7 @@ TEST(CommandLine, OptionsAndTheirErrors) {
     std::vector<const char *> args;
     ParseResult result;
     bool windowed;
+    int level = 0;
   } rows[] = {
       {{"runnel"}, PARSE_RUN, false},
       {{"runnel", "-windowed"}, PARSE_RUN, true},
@@ -69,6 +70,12 @@ TEST(CommandLine, OptionsAndTheirErrors) {
       {{"runnel", "--seed", "4294967296"}, PARSE_EXIT_ERROR, false},
       {{"runnel", "--seed", "12x"}, PARSE_EXIT_ERROR, false},
       {{"runnel", "--seed", "4294967295"}, PARSE_RUN, false},
+      {{"runnel", "--level", "7"}, PARSE_RUN, false, 7},
+      {{"runnel", "--level", "50", "-windowed"}, PARSE_RUN, true, 50},
+      {{"runnel", "--level", "0"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "--level", "51"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "--level", "3a"}, PARSE_EXIT_ERROR, false},
+      {{"runnel", "--level"}, PARSE_EXIT_ERROR, false},
       {{"runnel", "--replay", "a", "--record", "b"}, PARSE_EXIT_ERROR, false},
       {{"runnel", "--frames", "1"}, PARSE_EXIT_ERROR, false},
       {{"runnel", "--version"}, PARSE_EXIT_OK, false},
@@ -82,6 +89,7 @@ TEST(CommandLine, OptionsAndTheirErrors) {
     EXPECT_EQ(parse_options((int)r.args.size(), argv.data(), &o), r.result) << r.args.back();
     if (r.result == PARSE_RUN) {
       EXPECT_EQ(o.windowed, r.windowed) << r.args.back();
+      EXPECT_EQ(o.level, r.level) << r.args.back();
     }
   }
 }

@@ -89,18 +89,24 @@ void reset_level_objects() {
   draw_pass = 0;
 }
 
-// Stage B: loads the level of current_level. Returns false when it could not be set up;
-// the game then ends (no level file, no memory) or goes back to the menu (a refused file).
+// Stage B: loads the level of current_level. Returns false when it could not be set up.
+// A missing level file ends the game with a failure status (the message has been
+// printed). After an allocation failure the report has released every buffer; the shell's
+// buffers are allocated again and the game goes back to the menu, where the player may
+// try again; only when even they cannot be had does the game end. A refused level file
+// also goes back to the menu.
 bool load_level() {
   clock_accum = water_accum = scroll_accum = 0;
   char path[64];
   std::snprintf(path, sizeof path, "Graphics\\Nivo%d.qmx", current_level);
   const LevelSetupResult r = setup_level(path);
   if (r != SETUP_OK) {
-    if (r == SETUP_FILE_MISSING || r == SETUP_NO_MEMORY)
+    if (r == SETUP_FILE_MISSING || (r == SETUP_NO_MEMORY && !allocate_global_buffers())) {
+      game_exit_status = 1;
       running = 0;
-    else
+    } else {
       game_state = MENU_FADE_CURRENT;
+    }
     return false;
   }
   reset_level_objects();

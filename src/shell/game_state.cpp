@@ -10,6 +10,7 @@
 #include "frontend/name_entry.h"
 #include "frontend/pages.h"
 #include "frontend/records.h"
+#include "level/level_flow.h"
 #include "shell/config.h"
 #include "shell/display.h"
 #include "shell/main_loop.h"
@@ -25,13 +26,7 @@ int last_pointer[2] = {0, 0};
 float scroll_position = 0;
 char entered_name[20];
 int level_select_used = 0;
-
-// One frame of play. The level flow's own definition replaces this one at link time; until
-// then a game hands straight back to the menu.
-__attribute__((weak)) void run_level() {
-  std::fprintf(stderr, "Play is not available yet: back to the menu.\n");
-  game_state = 14;
-}
+int direct_start_level = 0;
 
 namespace {
 
@@ -187,7 +182,7 @@ int game_state_step() {
       fade_level = 0;
       fade_direction = 1;
       clear_confirm();
-      game_state = 1;
+      game_state = direct_start_level > 0 ? 10 : 1;
       load_sounds();
       return 1;
     case 1:
@@ -202,6 +197,14 @@ int game_state_step() {
       selected_item = 0;
       menu_select(0);
       enter_screen(11);
+      if (direct_start_level > 0) {
+        // A level asked for on the command line is played like a level-select name, so
+        // nobody's records or progress change; Escape leads to the menu as usual.
+        std::snprintf(entered_name, sizeof entered_name, "WARPS%d", direct_start_level);
+        direct_start_level = 0;
+        enter_screen(100);
+        current_level = choose_start_level(entered_name);
+      }
       return 1;
     case 11: return menu_step();
     case 12: game_state = 50; return 1;

@@ -11,6 +11,8 @@ extern int last_pointer[2];   // pointer seen at the previous menu frame
 extern float scroll_position; // scroll of the records and about pages
 extern char entered_name[20]; // name typed at name entry (at most 10 characters)
 extern int level_select_used; // a level-select name was used during this run
+extern int direct_start_level; // level asked for on the command line (0: none); the intro
+                               // is skipped and that level is played as a level-select game
 
 // Runs one step of the current screen; returns 0 when the game must end, 1 otherwise.
 int game_state_step();

@@ -33,6 +33,7 @@ uint8_t *temp_mem1 = nullptr;
 uint8_t *temp_mem2 = nullptr;
 int current_level = 1;
 int level_pending = 1;
+int game_exit_status = 0;
 
 // Provided by the level code (level/level_setup.h), the records (frontend/records.h) and
 // the gameplay random generator (shell/random.h). These empty stand-ins let the program
@@ -53,6 +54,10 @@ bool allocate(uint8_t **buffer, size_t size, const char *message) {
   if (*buffer) return true;
   fatal_error(message);
   return false;
+}
+
+bool allocate_if_missing(uint8_t **buffer, size_t size, const char *message) {
+  return *buffer || allocate(buffer, size, message);
 }
 
 void release(uint8_t **buffer) {
@@ -120,6 +125,13 @@ bool need_value(int argc, char **argv, int i) {
 }
 
 }  // namespace
+
+bool allocate_global_buffers() {
+  return allocate_if_missing(&level_palette, 768, "erreur allocation palette level\n") &&
+         allocate_if_missing(&qmx_palette, 768, "erreur allocation qmx_palette\n") &&
+         allocate_if_missing(&temp_mem1, TEMP_MEM_SIZE, "erreur allocation temp_mem1\n") &&
+         allocate_if_missing(&temp_mem2, TEMP_MEM_SIZE, "erreur allocation temp_mem2\n");
+}
 
 void fatal_error(const char *text) {
   show_message_box("ERROR", text);
@@ -207,6 +219,7 @@ void print_help(const char *program) {
          "  --record FILE        record the input of this game into FILE\n"
          "  --replay FILE        play the recorded input of FILE (no waiting), then exit\n"
          "  --seed N             gameplay random seed for this game (default: from the clock)\n"
+         "  --level N            skip the intro and play level N (1..50); records are not kept\n"
          "  --frame-hashes FILE  write a hash of every frame to FILE (- for standard output)\n"
          "  --frames-out DIR     save frames as DIR/frameNNNNNN.bmp (see --frames)\n"
          "  --frames LIST        frames to save: all, last (default) or e.g. 1,30,100-120\n"
@@ -236,7 +249,7 @@ ParseResult parse_options(int argc, char **argv, GameOptions *o) {
     } else if (strcmp(a, "--data") == 0 || strcmp(a, "--replay") == 0 ||
                strcmp(a, "--record") == 0 || strcmp(a, "--frames-out") == 0 ||
                strcmp(a, "--frames") == 0 || strcmp(a, "--frame-hashes") == 0 ||
-               strcmp(a, "--seed") == 0) {
+               strcmp(a, "--seed") == 0 || strcmp(a, "--level") == 0) {
       if (!need_value(argc, argv, i)) return PARSE_EXIT_ERROR;
       const char *v = argv[++i];
       if (strcmp(a, "--data") == 0) o->data_dir = v;
@@ -245,7 +258,16 @@ ParseResult parse_options(int argc, char **argv, GameOptions *o) {
       else if (strcmp(a, "--frames-out") == 0) o->frames_out = v;
       else if (strcmp(a, "--frames") == 0) o->frames = v;
       else if (strcmp(a, "--frame-hashes") == 0) o->frame_hashes = v;
-      else {
+      else if (strcmp(a, "--level") == 0) {
+        char *end;
+        errno = 0;
+        long n = strtol(v, &end, 10);
+        if (errno || !*v || *end || n < 1 || n > 50) {
+          fprintf(stderr, "runnel: --level needs a level number from 1 to 50, not \"%s\"\n", v);
+          return PARSE_EXIT_ERROR;
+        }
+        o->level = (int)n;
+      } else {
         char *end;
         errno = 0;
         unsigned long long s = strtoull(v, &end, 10);
@@ -325,10 +347,7 @@ int run_game(int argc, char **argv) {
   read_game_path();
   if (opt.windowed) full_screen = 0;
 
-  if (!allocate(&level_palette, 768, "erreur allocation palette level\n") ||
-      !allocate(&qmx_palette, 768, "erreur allocation qmx_palette\n") ||
-      !allocate(&temp_mem1, TEMP_MEM_SIZE, "erreur allocation temp_mem1\n") ||
-      !allocate(&temp_mem2, TEMP_MEM_SIZE, "erreur allocation temp_mem2\n")) {
+  if (!allocate_global_buffers()) {
     shutdown_audio();
     SDL_Quit();
     return 1;
@@ -349,6 +368,7 @@ int run_game(int argc, char **argv) {
     SDL_Quit();
     return 2;
   }
+  direct_start_level = opt.level;
   start_menu_music();
   mouse_buttons = 0;
   run_main_loop();
@@ -358,5 +378,5 @@ int run_game(int argc, char **argv) {
   bool replay_broken = replay_failed();
   shutdown_audio();
   SDL_Quit();
-  return replay_broken ? 2 : 0;
+  return replay_broken ? 2 : game_exit_status;
 }

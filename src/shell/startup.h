@@ -15,6 +15,13 @@ constexpr unsigned TEMP_MEM_SIZE = 131072;
 
 extern int current_level;  // level being played, from 1
 extern int level_pending;  // 1: the next run_level call loads current_level
+// Exit status of an orderly end: 0, or 1 once the game had to stop on a failure (a level
+// file that is missing, memory that could not be had).
+extern int game_exit_status;
+
+// Allocates whichever of the four global buffers is missing (after a failure report has
+// released them). Returns false, after the failure report, when one cannot be allocated.
+bool allocate_global_buffers();
 
 // Shows a message box titled "ERROR" with `text`, then release_all_buffers().
 void fatal_error(const char *text);
@@ -43,6 +50,7 @@ struct GameOptions {
   const char *frame_hashes;  // --frame-hashes FILE
   bool seed_given;           // --seed N
   uint32_t seed;
+  int level;                 // --level N (0: the game starts at the intro as usual)
 };
 enum ParseResult { PARSE_RUN, PARSE_EXIT_OK, PARSE_EXIT_ERROR };
 // Fills `options`; prints --help / --version text (PARSE_EXIT_OK) or a clear message for
