@@ -1,6 +1,7 @@
 // Level set-up: a whole level built from files in a scratch data folder, the builders,
 // hard zones, allocation failures at every buffer, and refused pictures and files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,10 @@ struct LevelFiles {
 
 LevelImage base_image();
 
-fs::path data_root() { return fs::temp_directory_path() / "runnel_level_setup_test"; }
+// One folder per test process, so tests running side by side never share files.
+fs::path data_root() {
+  return fs::temp_directory_path() / ("runnel_level_setup_test_" + std::to_string(getpid()));
+}
 
 void ensure_palettes() {
   if (!level_palette) level_palette = static_cast<uint8_t *>(calloc(768, 1));
