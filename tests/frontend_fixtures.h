@@ -10,35 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "pcx_fixture.h"
+
 namespace fixtures {
 
 // Writes an 8-bit single-plane PCX file of w x h pixels and the 256-colour palette.
 inline bool write_pcx(const std::string &path, int w, int h, const std::vector<uint8_t> &pixels,
                       const std::vector<uint8_t> &palette) {
-  std::vector<uint8_t> out(128, 0);
-  out[0] = 10;
-  out[1] = 5;
-  out[2] = 1;
-  out[3] = 8;
-  out[8] = static_cast<uint8_t>((w - 1) & 0xff);
-  out[9] = static_cast<uint8_t>((w - 1) >> 8);
-  out[10] = static_cast<uint8_t>((h - 1) & 0xff);
-  out[11] = static_cast<uint8_t>((h - 1) >> 8);
-  out[65] = 1;
-  out[66] = static_cast<uint8_t>(w & 0xff);
-  out[67] = static_cast<uint8_t>(w >> 8);
-  for (size_t i = 0; i < static_cast<size_t>(w) * h; i++) {
-    uint8_t v = pixels[i];
-    if (v >= 0xC0) out.push_back(0xC1);
-    out.push_back(v);
-  }
-  out.push_back(12);
-  for (int i = 0; i < 768; i++)
-    out.push_back(i < static_cast<int>(palette.size()) ? palette[i] : 0);
-  FILE *f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && ok;
+  return test_pcx::write(path, w, h, pixels, palette);
 }
 
 // A palette whose entry i is (i, 255 - i, i / 2).

@@ -11,6 +11,7 @@
 #include "level/level_setup.h"
 #include "level/view.h"
 #include "level/water.h"
+#include "pcx_fixture.h"
 
 namespace level_fixture {
 
@@ -76,29 +77,12 @@ inline std::vector<std::string> map_text(const std::vector<std::string> &like) {
   return out;
 }
 
-// A PCX file (8 bits, one plane) of a w x h picture, every pixel coded as a run of one,
-// with the given palette (768 bytes) or a grey ramp.
+// A PCX file (8 bits, one plane) of a w x h picture with the given palette (768 bytes) or
+// a grey ramp.
 inline std::vector<uint8_t> pcx_bytes(int w, int h, const std::vector<uint8_t> &pixels,
                                       const uint8_t *palette = nullptr) {
-  std::vector<uint8_t> f(128, 0);
-  f[0] = 10;
-  f[1] = 5;
-  f[2] = 1;
-  f[3] = 8;
-  f[8] = uint8_t(w - 1);
-  f[9] = uint8_t((w - 1) >> 8);
-  f[10] = uint8_t(h - 1);
-  f[11] = uint8_t((h - 1) >> 8);
-  f[65] = 1;
-  f[66] = uint8_t(w);
-  f[67] = uint8_t(w >> 8);
-  for (uint8_t p : pixels) {
-    f.push_back(0xC1);
-    f.push_back(p);
-  }
-  f.push_back(12);
-  for (int i = 0; i < 768; i++) f.push_back(palette ? palette[i] : uint8_t(i / 3));
-  return f;
+  return test_pcx::bytes(w, h, pixels,
+                         palette ? std::vector<uint8_t>(palette, palette + 768) : std::vector<uint8_t>());
 }
 
 inline bool write_file(const std::string &path, const std::vector<uint8_t> &bytes) {

@@ -16,6 +16,7 @@
 #include "level/level_file.h"
 #include "level/level_setup.h"
 #include "objects/sprites.h"
+#include "pcx_fixture.h"
 
 namespace play_fixture {
 
@@ -96,44 +97,9 @@ inline bool operator==(const Layers &a, const Layers &b) {
 
 // ---- Files of a whole level -------------------------------------------------------------
 
-inline void put16(std::vector<uint8_t> &v, size_t at, unsigned value) {
-  v[at] = uint8_t(value & 0xFF);
-  v[at + 1] = uint8_t(value >> 8);
-}
-
 // An 8-bit run-length PCX picture with a grey palette.
 inline bool write_pcx(const std::string &path, int w, int h, const std::vector<uint8_t> &pixels) {
-  std::vector<uint8_t> file(128, 0);
-  file[0] = 10;
-  file[1] = 5;
-  file[2] = 1;
-  file[3] = 8;
-  put16(file, 8, unsigned(w - 1));
-  put16(file, 10, unsigned(h - 1));
-  file[65] = 1;
-  put16(file, 66, unsigned(w + (w & 1)));
-  for (int y = 0; y < h; ++y) {
-    int x = 0;
-    while (x < w) {
-      const uint8_t v = pixels[size_t(y) * w + x];
-      int run = 1;
-      while (x + run < w && run < 63 && pixels[size_t(y) * w + x + run] == v) ++run;
-      if (run > 1 || v >= 0xC0) {
-        file.push_back(uint8_t(0xC0 | run));
-        file.push_back(v);
-      } else {
-        file.push_back(v);
-      }
-      x += run;
-    }
-  }
-  file.push_back(0x0C);
-  for (int i = 0; i < 256; ++i)
-    for (int c = 0; c < 3; ++c) file.push_back(uint8_t(i));
-  FILE *f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  return std::fclose(f) == 0 && ok;
+  return test_pcx::write(path, w, h, pixels);
 }
 
 inline bool write_level_file(const std::string &path, const LevelData &data) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pcx_fixture.h"
+
 using Bytes = std::vector<unsigned char>;
 
 // A fresh empty folder under /tmp, removed by the test's TearDown if wanted.
@@ -52,20 +54,13 @@ inline void remove_tree(const std::string &dir) {
 
 // A 320x200 intro picture: diagonal bands of colours 1..63, palette entry i = (4i, 255-i, i).
 inline Bytes intro_pcx() {
-  Bytes f(128, 0);
-  f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
-  f[8] = 0x3F, f[9] = 0x01, f[10] = 199, f[65] = 1, f[66] = 0x40, f[67] = 0x01;
+  Bytes pixels(320 * 200), palette(768);
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      unsigned char v = (unsigned char)(1 + (x + 2 * y) / 8 % 63);
-      f.push_back(0xC1);
-      f.push_back(v);
-    }
-  f.push_back(12);
+    for (int x = 0; x < 320; ++x) pixels[y * 320 + x] = (unsigned char)(1 + (x + 2 * y) / 8 % 63);
   for (int i = 0; i < 256; ++i) {
-    f.push_back((unsigned char)(4 * i));
-    f.push_back((unsigned char)(255 - i));
-    f.push_back((unsigned char)i);
+    palette[3 * i] = (unsigned char)(4 * i);
+    palette[3 * i + 1] = (unsigned char)(255 - i);
+    palette[3 * i + 2] = (unsigned char)i;
   }
-  return f;
+  return test_pcx::bytes(320, 200, pixels, palette);
 }
