@@ -5,8 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "shell/display.h"
 #include "shell/game_state.h"
 #include "shell/sound.h"
+#include "test_util.h"
+#include "video/screenshot.h"
 
 namespace {
 
@@ -141,6 +144,46 @@ TEST(Input, FlagsButtonsWheelAndQuit) {
   EXPECT_EQ(running, 0);
   game_state = 0;
   running = 1;
+}
+
+TEST(Input, F9SavesThePictureInTheColoursShown) {
+  // The screen's palette is (i, 255 - i, 2i); current_palette, left over from another
+  // screen, is (7, 7, 7) everywhere.
+  std::vector<uint8_t> shown(768);
+  for (int i = 0; i < 256; ++i) {
+    shown[3 * i] = (uint8_t)i;
+    shown[3 * i + 1] = (uint8_t)(255 - i);
+    shown[3 * i + 2] = (uint8_t)(2 * i);
+  }
+  struct Row {
+    const char *what;
+    bool own_palette;  // the screen uploads its own palette (menu, level) or current_palette
+    int level;         // fade level of the upload
+    int entry;
+    uint8_t blue, green, red;  // colour table entry in the file
+  } rows[] = {
+      {"menu or level palette, full colour", true, 32, 200, 144, 55, 200},
+      {"own palette half way through a fade", true, 16, 200, 72, 27, 100},
+      {"a screen drawn with current_palette", false, 32, 200, 7, 7, 7},
+  };
+  std::string dir = make_temp_dir();
+  set_screenshot_dir(dir.c_str());
+  for (const Row &r : rows) {
+    screenshot_counter = 0;
+    unlink((dir + "/shot0.bmp").c_str());
+    memset(current_palette, 7, sizeof current_palette);
+    memset(frame_buffer, 200, sizeof frame_buffer);
+    fade_palette(r.own_palette ? shown.data() : current_palette, r.level);
+    handle_input_event(release(KEY_F9));
+    Bytes shot = read_file(dir + "/shot0.bmp");
+    ASSERT_EQ(shot.size(), BMP_FILE_SIZE) << r.what;
+    EXPECT_EQ(shot[54 + 4 * r.entry], r.blue) << r.what;
+    EXPECT_EQ(shot[54 + 4 * r.entry + 1], r.green) << r.what;
+    EXPECT_EQ(shot[54 + 4 * r.entry + 2], r.red) << r.what;
+    EXPECT_EQ(shot[1078], 200) << r.what;
+  }
+  set_screenshot_dir("");
+  remove_tree(dir);
 }
 
 }  // namespace

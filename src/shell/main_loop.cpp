@@ -55,6 +55,17 @@ bool edit_name(const InputEvent &e) {
   return false;
 }
 
+// F9 saves the picture with the colours the display shows. The menu and the levels upload
+// palettes of their own that current_palette does not follow, so a picture saved with
+// current_palette came out in another screen's colours; the colour table last uploaded is
+// what the player sees (also half way through a fade).
+void save_shown_screenshot() {
+  uint8_t shown[768];
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) shown[3 * i + c] = screen_colors[i][c];
+  save_screenshot(frame_buffer, shown);
+}
+
 void toggle_full_screen() {
   if (screen_surface) SDL_WM_ToggleFullScreen(screen_surface);
 }
@@ -142,7 +153,7 @@ void handle_input_event(const InputEvent &e) {
       if (uint8_t *flag = flag_for(e.code)) *flag = 0;
       if (e.code == KEY_F1 && game_state == 21) records_reset_key();
       if (e.code == KEY_F5) toggle_music();
-      if (e.code == KEY_F9) save_screenshot(frame_buffer, current_palette);
+      if (e.code == KEY_F9) save_shown_screenshot();
       return;
     case INPUT_BUTTON_DOWN:
       if (e.code == 1) mouse_buttons = 1;
