@@ -198,14 +198,15 @@ TEST_F(RecordsFile, PlayerEntryChoice) {
     int level;
     int current;
   } rows[] = {
-      {{{"AB", 4}, {"CD", 7}, {"EF", 9}}, "CD", "AB,CD,", 7, 1},
-      {{{"AB", 4}, {"CD", 7}, {"EF", 9}}, "AB", "AB,", 4, 0},
+      // A name typed again keeps the players after it (their progress is stored).
+      {{{"AB", 4}, {"CD", 7}, {"EF", 9}}, "CD", "AB,CD,EF,", 7, 1},
+      {{{"AB", 4}, {"CD", 7}, {"EF", 9}}, "AB", "AB,CD,EF,", 4, 0},
       {{{"AB", 4}}, "GH", "AB,GH,", 1, 1},
       {{{"AB", 4}}, "ab", "AB,ab,", 1, 1},  // case-sensitive
       {{{"AB", 0}}, "AB", "AB,", 1, 0},     // stored level outside 1..50
       {{{"AB", 51}}, "AB", "AB,", 1, 0},
       {{}, "", ",", 1, 0},  // an empty name is a player too
-      {{{"", 6}, {"X", 2}}, "", ",", 6, 0},
+      {{{"", 6}, {"X", 2}}, "", ",X,", 6, 0},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);

@@ -310,10 +310,10 @@ int record_level_result(int level, int amount, float ticks) {
 int choose_player_entry(const char *name) {
   for (int j = 0; j < player_count; j++) {
     if (std::strncmp(player_list[j].name, name, RECORD_NAME_SIZE) == 0) {
-      bool dropped = player_count != j + 1;
-      player_count = j + 1;
+      // The players listed after this one keep their entries: the list is kept in the
+      // records file, so dropping them would lose their progress for good. The game
+      // remembers which entry is this game's player instead.
       current_player = j;
-      if (dropped) save_records();
       int level = player_list[j].level;
       return level >= 1 && level <= RECORD_LEVELS ? level : 1;
     }

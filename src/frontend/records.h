@@ -63,7 +63,7 @@ void update_player_level(int level);
 // The start level of a game from the typed name: "WARPS" followed by 1..50 starts there and
 // sets level_select_used; any other name goes through choose_player_entry.
 int choose_start_level(const char *name);
-// The player entry choice: finds name in the list (dropping the entries after it) or appends
+// The player entry choice: finds name in the list (keeping every other entry) or appends
 // it with level 1; returns the start level (1..50). The file is saved when the list changed.
 // A full list refuses the name with a message box and plays it from level 1 unstored.
 int choose_player_entry(const char *name);
