@@ -336,6 +336,39 @@ TEST_F(FlowTest, LevelReachesFullColourWhateverTheFrameTime) {
   }
 }
 
+// The fade-out after play and the fade-in of the result picture move one level per frame:
+// slow or fast frames change neither their length nor the levels shown.
+TEST_F(FlowTest, FadeOutAndResultFadeStepOncePerFrameWhateverTheFrameTime) {
+  auto shows = [](const uint8_t *palette, int level) {
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 3; ++c)
+        if (screen_colors[i][c] != ((palette[3 * i + c] * level) >> 5)) return false;
+    return true;
+  };
+  for (float delta : {0.5f, 1.0f, 2.5f}) {
+    TearDown();
+    start(basin_level(), 2);
+    to_play();
+    frame();  // the start click is seen released
+    frame_delta = delta;
+    press(280, 40);  // the end button
+    frame();
+    release();
+    ASSERT_EQ(level_step, STEP_FADE_OUT) << delta;
+    EXPECT_TRUE(shows(qmx_palette, 32)) << delta;
+    frames(15);
+    EXPECT_TRUE(shows(qmx_palette, 17)) << delta;
+    frames(16);
+    EXPECT_EQ(level_step, STEP_FADE_OUT) << delta << ": 33 frames from full colour to -1";
+    EXPECT_TRUE(shows(qmx_palette, 1)) << delta;
+    frame();
+    ASSERT_EQ(level_step, STEP_RESULT) << delta;
+    EXPECT_TRUE(shows(current_palette, 0)) << delta;
+    frames(10);
+    EXPECT_TRUE(shows(current_palette, 10)) << delta;
+  }
+}
+
 TEST_F(FlowTest, ClockAndWaterKeepTimeAtOneStepPerFrameAtMost) {
   struct Row {
     std::vector<uint32_t> pattern;  // frame times in ms, repeated

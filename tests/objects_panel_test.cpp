@@ -154,3 +154,20 @@ TEST_F(PanelTest, ChosenToolShowsItsSelectedIcon) {
     EXPECT_EQ(desktop[160 * 320 + 260], r.brick);
   }
 }
+
+// Ready ticks: the first ready image for 20 ticks, then the second for 20; the time card
+// for 105 ticks, then the percentage card for 105. The counters go on from where the last
+// ready step left them.
+TEST_F(PanelTest, ReadyStepAlternatesItsImagesAndCards) {
+  for (int j = 6; j < 60; ++j)
+    for (int i = 128; i < 256; ++i) desktop[j * 320 + i] = i < 192 ? 31 : 32;
+  ready_blink_short = ready_blink_long = 0;
+  for (int tick = 0; tick < 450; ++tick) {
+    update_panel(0);
+    ASSERT_EQ(desktop[10 * 320 + 260], (tick % 40) < 20 ? 31 : 32) << "tick " << tick;
+    ASSERT_EQ(desktop[40 * 320 + 260], (tick % 210) < 105 ? 31 : 32) << "tick " << tick;
+    ASSERT_EQ(desktop[25 * 320 + 260], 0) << "rows 24 to 27 are left alone";
+  }
+  EXPECT_EQ(ready_blink_short, 450 % 40);
+  EXPECT_EQ(ready_blink_long, 450 % 210);
+}

@@ -8,6 +8,7 @@
 #include "level/level_setup.h"
 #include "level_fixtures.h"
 #include "objects/sprites.h"
+#include "objects/visible.h"
 
 namespace {
 
@@ -267,4 +268,21 @@ TEST(SaveStack, RefusesWhatWouldLeaveALayerOrTheStack) {
   EXPECT_TRUE(snapshot() == before);
   EXPECT_EQ(save_stack_used(), 0u);
   release_level();
+}
+
+// An object's 32 x 32 sprite is drawn while any of it can overlap the 256 x 200 view: the
+// window's four bounds are exclusive, 32 before the view and at its far edges.
+TEST(VisibleWindow, BoundsAreExclusiveOnAllFourSides) {
+  struct Row {
+    int x, y;
+    bool visible;
+  } rows[] = {
+      {100, 60, true},  {69, 60, true},   {68, 60, false},  {355, 60, true},  {356, 60, false},
+      {200, 29, true},  {200, 28, false}, {200, 259, true}, {200, 260, false}, {69, 29, true},
+      {355, 259, true}, {356, 260, false},
+  };
+  view_x = 100;
+  view_y = 60;
+  for (const Row &r : rows) EXPECT_EQ(sprite_in_view(r.x, r.y), r.visible) << r.x << "," << r.y;
+  view_x = view_y = 0;
 }

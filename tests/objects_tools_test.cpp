@@ -137,6 +137,67 @@ TEST_F(ToolsTest, ToolChoiceOnThePanel) {
   }
 }
 
+// A bar stands above the click and a bomb is centred on it, 16 columns to the left, in
+// level coordinates, on an even column (bit 0 cleared, also left of the level), so that
+// its marks and its crater fall on whole collision cells.
+TEST_F(ToolsTest, PlacementIsOffsetFromTheClickOnAnEvenLevelColumn) {
+  ASSERT_TRUE(make_level(640, 400));
+  struct Row {
+    int tool, view_x, view_y, x, y, expect_x, expect_y;
+  } rows[] = {
+      {TOOL_BAR, 0, 0, 100, 100, 84, 68},    {TOOL_BOMB, 0, 0, 100, 100, 84, 84},
+      {TOOL_BAR, 0, 0, 101, 50, 84, 18},     {TOOL_BOMB, 0, 0, 103, 50, 86, 34},
+      {TOOL_BAR, 120, 90, 37, 10, 140, 68},  {TOOL_BOMB, 120, 90, 37, 10, 140, 84},
+      {TOOL_BAR, 0, 0, 10, 150, -6, 118},    {TOOL_BOMB, 0, 0, 9, 150, -8, 134},
+  };
+  for (const Row &r : rows) {
+    reset_tools();
+    bars_left = bombs_left = 5;
+    view_x = r.view_x;
+    view_y = r.view_y;
+    current_tool = r.tool;
+    handle_tool_mouse(1, r.x, r.y);
+    handle_tool_mouse(0, r.x, r.y);
+    ASSERT_EQ(placed_tool_count, 1) << "click " << r.x << "," << r.y;
+    EXPECT_EQ(placed_tools[0].kind, r.tool);
+    EXPECT_EQ(placed_tools[0].x, r.expect_x) << "click " << r.x << "," << r.y;
+    EXPECT_EQ(placed_tools[0].y, r.expect_y) << "click " << r.x << "," << r.y;
+  }
+  view_x = view_y = 0;
+}
+
+// Each draw shows the sprite row picked by the timer before that draw's decrement: a
+// growing bar in row t / 4 of column 19; a bomb's fuse in row t mod 16 of column 17 while
+// t > 15, then its explosion in row t of column 18.
+TEST_F(ToolsTest, BarAndBombSpritesFollowTheirTimers) {
+  for (int col = 17; col <= 19; ++col)
+    for (int row = 0; row < 16; ++row)
+      fill_sheet_cell(global_sprite, GLOBAL_SHEET_WIDTH, GLOBAL_MASK_OFFSET, col, row,
+                      uint8_t(1 + (col - 17) * 16 + row));
+  auto shown = [](int x, int y) { return int(decor(x, y)); };
+  auto cell_colour = [](int col, int row) { return 1 + (col - 17) * 16 + row; };
+  for (float delta : {1.0f, 2.5f, 0.4f}) {
+    reset_tools();
+    frame_delta = delta;
+    placed_tools[0] = {TOOL_BAR, PLACED_TOOL_TIMER, 40, 40};
+    placed_tools[1] = {TOOL_BOMB, PLACED_TOOL_TIMER, 120, 40};
+    placed_tool_count = 2;
+    float timer = PLACED_TOOL_TIMER;
+    while (timer >= 0) {
+      const int t = int(timer);
+      draw_pass = 1;
+      draw_placed_tools();
+      EXPECT_EQ(shown(40, 40), cell_colour(19, t / 4)) << "delta " << delta << " t " << t;
+      EXPECT_EQ(shown(120, 40), t > 15 ? cell_colour(17, t % 16) : cell_colour(18, t))
+          << "delta " << delta << " t " << t;
+      draw_pass = 0;
+      draw_placed_tools();
+      timer -= delta;
+    }
+  }
+  EXPECT_EQ(save_stack_used(), 0u);
+}
+
 TEST_F(ToolsTest, PlacingTheLastBarDropsTheToolAndAHeldButtonActsOnce) {
   bars_left = 1;
   current_tool = TOOL_BAR;
