@@ -310,8 +310,9 @@ int run_game(int argc, char **argv) {
       fprintf(stderr, "runnel: the data folder %s does not exist\n", opt.data_dir);
       return 2;
     }
-    fprintf(stderr, "runnel: no game data found (looked for $RUNNEL_DATA, data next to the program "
-                    "and %s); pictures and sounds will be missing\n", data_dir());
+    fprintf(stderr, "runnel: no game data found (looked for $RUNNEL_DATA, data next to the program, "
+                    "../share/runnel beside its folder and %s); pictures and sounds will be "
+                    "missing\n", data_dir());
   }
   if (opt.replay && !replay_open(opt.replay)) return 2;
   if (opt.frame_hashes && !set_frame_hashes(opt.frame_hashes)) return 2;
