@@ -314,6 +314,17 @@ int run_game(int argc, char **argv) {
                     "../share/runnel beside its folder and %s); pictures and sounds will be "
                     "missing\n", data_dir());
   }
+  if (opt.level > 0) {
+    // A level the data does not hold would open the window only to end with "Erreur de
+    // fichier": the option is refused at once, like any other bad value.
+    char name[64], path[2048];
+    snprintf(name, sizeof name, "Graphics\\Nivo%d.qmx", opt.level);
+    if (!resolve_data_path(name, path, sizeof path)) {
+      fprintf(stderr, "runnel: --level %d: the game data in %s has no level %d\n", opt.level,
+              data_dir(), opt.level);
+      return 2;
+    }
+  }
   if (opt.replay && !replay_open(opt.replay)) return 2;
   if (opt.frame_hashes && !set_frame_hashes(opt.frame_hashes)) return 2;
   if (opt.frames_out) {
