@@ -104,4 +104,46 @@ TEST(Configuration, DefaultsWithoutFilesAndPlayerFileOverridesKeyByKey) {
   remove_tree(cfg);
 }
 
+// A Lang the data has no menu folder for would leave every menu black: the shipped
+// language is used instead when its folder is there.
+TEST(Configuration, AMissingLanguageFallsBackToTheShippedOne) {
+  struct Row {
+    const char *shipped;  // Lang of the data folder's config.ini ("" = no such key)
+    const char *player;   // Lang of the player's config.ini
+    const char *folders;  // menu folders in the data, e.g. "en fr"
+    const char *language; // expected result
+  } rows[] = {
+      {"en", "de", "en fr", "en"},              // unknown language: the shipped one
+      {"en", "FR", "en fr", "FR"},              // any letter case finds the folder
+      {"", "de", "fr", "fr"},                   // shipped default
+      {"en", "../../etc", "en", "en"},          // never outside the data folder
+      {"en", "de", "", "de"},                   // nothing to fall back on: left as asked
+      {"en", "", "en", "en"},
+  };
+  for (const Row &r : rows) {
+    std::string root = make_temp_dir();
+    std::string cfg = make_temp_dir();
+    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+    set_data_dir(root.c_str());
+    if (r.shipped[0]) write_text(root + "/config.ini", std::string("[Game]\nLang=") + r.shipped + "\n");
+    mkdir((cfg + "/runnel").c_str(), 0755);
+    if (r.player[0]) write_text(cfg + "/runnel/config.ini", std::string("[Game]\nLang=") + r.player + "\n");
+    mkdir((root + "/Graphics").c_str(), 0755);
+    std::string folders = r.folders;
+    for (size_t at = 0; at < folders.size();) {
+      size_t end = folders.find(' ', at);
+      if (end == std::string::npos) end = folders.size();
+      mkdir((root + "/Graphics/Menu_" + folders.substr(at, end - at)).c_str(), 0755);
+      at = end + 1;
+    }
+    read_configuration();
+    EXPECT_STREQ(language, r.language) << r.player << " with " << r.folders;
+    EXPECT_EQ(std::string(menu_path), std::string("Graphics\\Menu_") + r.language + "\\") << r.player;
+    unsetenv("XDG_CONFIG_HOME");
+    set_data_dir(nullptr);
+    remove_tree(root);
+    remove_tree(cfg);
+  }
+}
+
 }  // namespace

@@ -1,12 +1,15 @@
-// Tests of the generator's art helpers that level builds and texts rely on:
-// every character of the shipped texts has a glyph, and the level sheet can
-// take a level's palette or colours without losing its shapes.
+// Tests of the generator's art helpers that level builds, texts and screens rely on:
+// every character of the shipped texts has a glyph, the level sheet can take a level's
+// palette or colours without losing its shapes, and the menu pointer points where the
+// menu chooses.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "art.h"
+#include "frontend/menu.h"
+#include "frontend/pages.h"
 #include "placeholder_level.h"
 #include "sheet_template.h"
 #include "test_util.h"
@@ -48,6 +51,32 @@ TEST(ToolsArt, LevelSheetTakesALevelsPaletteAndColours) {
     ASSERT_EQ(moved.px[i] == 0, tmpl.px[i] == 0) << "shapes (and so masks) keep";
     if (tmpl.px[i]) {
       ASSERT_EQ(moved.px[i], tmpl.px[i] - 200);
+    }
+  }
+}
+
+// The menu lights and chooses the item by the middle row of its pointer picture; the
+// arrow drawn in that picture must point at the same row, or a click on the lower part
+// of an item chooses the one below it (ABOUT would quit the game).
+TEST(ToolsArt, MenuPointerTipIsWhereTheMenuChooses) {
+  for (const Lang *lang : {&lang_en(), &lang_fr()}) {
+    Picture p = make_menu_pointer_picture(*lang);
+    int tip_row = -1, tip_col = -1;
+    for (int y = 0; y < MENU_CURSOR_SIZE && tip_row < 0; ++y)
+      for (int x = 0; x < MENU_CURSOR_SIZE; ++x)
+        if (p.px[static_cast<size_t>(y) * p.w + x] != 0) {
+          tip_row = y, tip_col = x;
+          break;
+        }
+    ASSERT_EQ(tip_row, MENU_POINTER_TIP_ROW) << lang->play;
+    EXPECT_EQ(tip_col, 0) << lang->play;
+    // Every pointer position the menu allows: the tip's row lies in the band of the
+    // item that the menu chooses there.
+    for (int top = 0; top <= PAGE_HEIGHT - MENU_CURSOR_SIZE; ++top) {
+      int tip = top + tip_row;
+      int band = (tip - MENU_BAND_TOP) / MENU_BAND_HEIGHT;
+      if (tip < MENU_BAND_TOP || band >= MENU_ITEMS) continue;  // above or below the items
+      EXPECT_EQ(menu_item_at(top), band) << "tip on picture row " << tip;
     }
   }
 }

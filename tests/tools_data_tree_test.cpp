@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "art.h"
 #include "assets/pcx.h"
 #include "sound_gen.h"
 #include "test_util.h"
@@ -120,7 +121,8 @@ TEST(ToolsDataTree, MenuPicturesShareOnePalette) {
     EXPECT_EQ(0, std::memcmp(&dim.px[0], &last.px[0], 20 * 320));
     EXPECT_EQ(0, std::memcmp(&dim.px[180 * 320], &last.px[180 * 320], 20 * 320));
     Pic ptr = load(d + "9.pcx");
-    EXPECT_NE(at(ptr, 0, 0), 0) << "pointer hot spot";
+    // The arrow's tip is on the row the menu chooses by: the picture's middle row.
+    EXPECT_NE(at(ptr, 0, MENU_POINTER_TIP_ROW), 0) << "pointer tip";
     EXPECT_GT(count_opaque(ptr, 0, 0, 32, 32), 40);
   }
 }

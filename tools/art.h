@@ -43,6 +43,9 @@ Picture make_icon();
 Picture make_intro_picture();
 // news1..news8 (glow 0..7) and news9 (index 8, the pointer).
 Picture make_menu_picture(const Lang &lang, int glow);
+// The menu pointer is the top-left 32 x 32 of news9; its arrow's tip is on this row,
+// the middle row by which the menu picks the item under the pointer.
+constexpr int MENU_POINTER_TIP_ROW = 16;
 Picture make_menu_pointer_picture(const Lang &lang);
 Picture make_frame_picture();            // fond.pcx, colours 0..31
 Picture make_page_background();          // fondabout.pcx, colours 0..31

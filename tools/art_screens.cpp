@@ -69,18 +69,23 @@ void pal_ink_white(Picture &p, int ink, int white) {
   set_color(p, white, {255, 255, 255});
 }
 
-// Pointer arrow, hot spot top-left, in the given colours.
-void pointer_arrow(Picture &p, int ox, int oy, int ink, int light, int mid, int dark) {
+// Pointer arrow, tip at (ox, oy), in the given colours. A short arrow leaves out one
+// row of the tail's stem: 16 rows instead of 17.
+void pointer_arrow(Picture &p, int ox, int oy, int ink, int light, int mid, int dark,
+                   bool short_tail = false) {
   static const char *shape[] = {
       "X",         "XX",         "X.X",        "X..X",       "X...X",      "X....X",
       "X.....X",   "X......X",   "X.......X",  "X........X", "X.....XXXXX", "X..X..X",
       "X.X X..X",  "XX  X..X",   "X    X..X",  "      X..X",  "      XXX",
   };
-  for (int y = 0; y < 17; ++y)
-    for (int x = 0; shape[y][x]; ++x) {
-      if (shape[y][x] == 'X') put(p, ox + x, oy + y, ink);
-      if (shape[y][x] == '.') put(p, ox + x, oy + y, x + y < 8 ? light : (x + y < 12 ? mid : dark));
+  for (int row = 0, y = 0; row < 17; ++row) {
+    if (short_tail && row == 15) continue;
+    for (int x = 0; shape[row][x]; ++x) {
+      if (shape[row][x] == 'X') put(p, ox + x, oy + y, ink);
+      if (shape[row][x] == '.') put(p, ox + x, oy + y, x + y < 8 ? light : (x + y < 12 ? mid : dark));
     }
+    ++y;
+  }
 }
 
 // ---- menu ----
@@ -367,10 +372,13 @@ Picture make_menu_picture(const Lang &lang, int glow) {
   return p;
 }
 
+// The menu chooses the item under the middle row of its 32 x 32 pointer picture, not
+// under the picture's corner, so the arrow's tip sits on row 16 of the picture: what the
+// player points at is what lights up and what a click chooses.
 Picture make_menu_pointer_picture(const Lang &lang) {
   Picture p = make_menu_picture(lang, 0);
   fill_rect(p, 0, 0, 32, 32, 0);
-  pointer_arrow(p, 0, 0, 97, 98, 99, 100);
+  pointer_arrow(p, 0, MENU_POINTER_TIP_ROW, 97, 98, 99, 100, true);
   return p;
 }
 

@@ -31,9 +31,12 @@ const int kPeriods[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480,
 std::vector<uint8_t> encode_wav(const std::vector<int16_t> &samples, int rate) {
   std::vector<uint8_t> o;
   uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
-  o.insert(o.end(), {'R', 'I', 'F', 'F'});
+  // The tags go in byte by byte: GCC 12 warns (wrongly) about inserting a short
+  // initializer list into a vector that is still empty, which spoils -Wall clean builds.
+  o.reserve(44 + data_bytes);
+  put_text(o, "RIFF", 4);
   put32le(o, 36 + data_bytes);
-  o.insert(o.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put_text(o, "WAVEfmt ", 8);
   put32le(o, 16);
   put16le(o, 1);  // PCM
   put16le(o, 1);  // mono
@@ -41,7 +44,7 @@ std::vector<uint8_t> encode_wav(const std::vector<int16_t> &samples, int rate) {
   put32le(o, static_cast<uint32_t>(rate * 2));
   put16le(o, 2);
   put16le(o, 16);
-  o.insert(o.end(), {'d', 'a', 't', 'a'});
+  put_text(o, "data", 4);
   put32le(o, data_bytes);
   for (int16_t s : samples) put16le(o, static_cast<uint16_t>(s));
   return o;

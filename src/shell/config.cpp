@@ -195,14 +195,33 @@ void apply_texts(const IniTable *texts) {
   profile_string(texts, "Text", "Level", "LEVEL", level_text, sizeof level_text);
 }
 
+// A language the data has no menu folder for would leave every menu screen black: the
+// player hears why, and the shipped language's menus are shown instead when they exist.
+static void check_language(const char *shipped) {
+  char folder[2048];
+  if (resolve_data_path(menu_path, folder, sizeof folder) || strcmp(language, shipped) == 0) return;
+  char fallback[sizeof menu_path];
+  snprintf(fallback, sizeof fallback, "Graphics\\Menu_%s\\", shipped);
+  bool usable = resolve_data_path(fallback, folder, sizeof folder);
+  fprintf(stderr, "runnel: setting [Game] Lang = \"%s\": the game data has no folder Graphics/Menu_%s; %s%s%s\n",
+          language, language, usable ? "the menus are shown in \"" : "the menus stay blank",
+          usable ? shipped : "", usable ? "\"" : "");
+  if (!usable) return;
+  copy_cut(language, sizeof language, shipped);
+  copy_cut(menu_path, sizeof menu_path, fallback);
+}
+
 void read_configuration() {
   ini_clear(&config_table);
   char path[2048];
   if (resolve_data_path(".\\config.ini", path, sizeof path))
     ini_load_file(&config_table, path, "config.ini");
+  char shipped[sizeof language];
+  profile_string(&config_table, "Game", "Lang", "fr", shipped, sizeof shipped);
   snprintf(path, sizeof path, "%s/config.ini", user_config_dir());
   ini_load_file(&config_table, path, path);
   apply_configuration(&config_table);
+  check_language(shipped);
 
   ini_clear(&text_table);
   char name[256];

@@ -70,9 +70,15 @@ void toggle_full_screen() {
   if (screen_surface) SDL_WM_ToggleFullScreen(screen_surface);
 }
 
+// A release kept back from the previous frame (see release_waits_for_next_frame).
+InputEvent carried_release;
+bool has_carried_release = false;
+
 // One frame's input from SDL: the pointer and the pending events, handled at once and
 // kept in `frame` for the recording. A frame takes at most REPLAY_MAX_EVENTS events; any
-// more wait in SDL's queue for the next frame.
+// more wait in SDL's queue for the next frame. The release of a press taken in the same
+// frame ends the frame's events: it comes first in the next frame, and the rest wait in
+// SDL's queue, so a tap is not set and cleared before any screen saw it.
 void read_live_input(ReplayFrame *frame) {
   int wx = 0, wy = 0;
   SDL_GetMouseState(&wx, &wy);
@@ -80,6 +86,11 @@ void read_live_input(ReplayFrame *frame) {
   frame->pointer_x = mouse_x;
   frame->pointer_y = mouse_y;
   frame->event_count = 0;
+  if (has_carried_release) {
+    has_carried_release = false;
+    frame->events[frame->event_count++] = carried_release;
+    handle_input_event(carried_release);
+  }
   SDL_Event ev;
   while (frame->event_count < REPLAY_MAX_EVENTS && SDL_PollEvent(&ev)) {
     InputEvent e = {};
@@ -109,6 +120,11 @@ void read_live_input(ReplayFrame *frame) {
       default:
         continue;
     }
+    if (release_waits_for_next_frame(frame->events, frame->event_count, e)) {
+      carried_release = e;
+      has_carried_release = true;
+      break;
+    }
     frame->events[frame->event_count++] = e;
     handle_input_event(e);
   }
@@ -117,6 +133,16 @@ void read_live_input(ReplayFrame *frame) {
 }  // namespace
 
 uint32_t elapsed_ticks(uint32_t previous, uint32_t now) { return now - previous; }
+
+bool release_waits_for_next_frame(const InputEvent *taken, int count, const InputEvent &release) {
+  bool key = release.kind == INPUT_KEY_UP && flag_for(release.code);
+  bool button = release.kind == INPUT_BUTTON_UP && release.code == 1;
+  if (!key && !button) return false;
+  int press = key ? INPUT_KEY_DOWN : INPUT_BUTTON_DOWN;
+  for (int i = 0; i < count; ++i)
+    if (taken[i].kind == press && taken[i].code == release.code) return true;
+  return false;
+}
 
 float frame_delta_for(uint32_t elapsed_ms) { return (float)elapsed_ms * 0.06f; }
 

@@ -49,6 +49,11 @@ void map_pointer(int mode, int window_x, int window_y, int *x, int *y);
 // Applies one event to the input globals (flags, name editing while game_state is 51,
 // F1/F5/F9 on release, buttons, wheel, quit).
 void handle_input_event(const InputEvent &event);
+// True when `release` undoes a press among the `count` events already taken this frame
+// that set a flag (the six keys, the left button). Live input then keeps the release for
+// the next frame, so that a press and release in one frame (a touchpad tap, a quick key
+// tap during a slow frame) is still seen by the screen for one frame.
+bool release_waits_for_next_frame(const InputEvent *taken, int count, const InputEvent &release);
 
 // Runs frames until `running` becomes 0. Input and frame times come from SDL, or from
 // the replay file when one is open (shell/replay.h); live play waits so that frames come

@@ -136,8 +136,15 @@ bool choose_data_dir(const char *explicit_dir) {
   if (n > 0) {
     exe[n] = 0;
     char *slash = strrchr(exe, '/');
-    if (slash && (size_t)(slash - exe) + sizeof "/data" < sizeof exe) {
+    if (slash && (size_t)(slash - exe) + sizeof "/../share/runnel" < sizeof exe) {
       strcpy(slash, "/data");
+      if (is_dir(exe)) {
+        set_data_dir(exe);
+        return true;
+      }
+      // An installed game that was moved, or installed with another prefix than the
+      // one it was built for, still finds its data: <prefix>/bin/../share/runnel.
+      strcpy(slash, "/../share/runnel");
       if (is_dir(exe)) {
         set_data_dir(exe);
         return true;

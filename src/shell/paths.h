@@ -9,8 +9,10 @@
 void set_data_dir(const char *dir);
 const char *data_dir();
 // Picks the data folder: `explicit_dir` (the --data option) when given, else
-// $RUNNEL_DATA, else "data" next to the program (the build tree), else the installed
-// share folder. Returns false (and keeps the last candidate) when none of them exists.
+// $RUNNEL_DATA, else "data" next to the program (the build tree), else "../share/runnel"
+// beside the program's folder (an installed game, wherever its prefix), else the share
+// folder of the prefix it was built for. Returns false (and keeps the last candidate)
+// when none of them exists.
 bool choose_data_dir(const char *explicit_dir);
 
 // Resolves a name such as "Graphics\\intro.pcx" or "sounds/level3.mod" under the data

@@ -244,7 +244,8 @@ int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, int *pending_idle,
       continue;
     }
     if (!in_frame) {
-      snprintf(err, err_size, "\"%s\" before the first \"frame\" line", w);
+      // Events belong to a "frame" line; after "idle N" a new "frame" line must come first.
+      snprintf(err, err_size, "\"%s\" needs a \"frame\" line above it (not the header or \"idle\")", w);
       return -1;
     }
     InputEvent e = {};

@@ -310,8 +310,20 @@ int run_game(int argc, char **argv) {
       fprintf(stderr, "runnel: the data folder %s does not exist\n", opt.data_dir);
       return 2;
     }
-    fprintf(stderr, "runnel: no game data found (looked for $RUNNEL_DATA, data next to the program "
-                    "and %s); pictures and sounds will be missing\n", data_dir());
+    fprintf(stderr, "runnel: no game data found (looked for $RUNNEL_DATA, data next to the program, "
+                    "../share/runnel beside its folder and %s); pictures and sounds will be "
+                    "missing\n", data_dir());
+  }
+  if (opt.level > 0) {
+    // A level the data does not hold would open the window only to end with "Erreur de
+    // fichier": the option is refused at once, like any other bad value.
+    char name[64], path[2048];
+    snprintf(name, sizeof name, "Graphics\\Nivo%d.qmx", opt.level);
+    if (!resolve_data_path(name, path, sizeof path)) {
+      fprintf(stderr, "runnel: --level %d: the game data in %s has no level %d\n", opt.level,
+              data_dir(), opt.level);
+      return 2;
+    }
   }
   if (opt.replay && !replay_open(opt.replay)) return 2;
   if (opt.frame_hashes && !set_frame_hashes(opt.frame_hashes)) return 2;

@@ -84,11 +84,18 @@ void save_screenshot(const uint8_t *picture, const uint8_t *palette) {
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
+      // The player pressed F9 for a picture: say why none came (a folder without write
+      // permission, a full disk) rather than nothing at all.
+      fprintf(stderr, "runnel: cannot save the screenshot %s: %s\n", path, strerror(errno));
       return;
     }
     bool ok = write_all(fd, file, sizeof file);
+    int write_error = errno;
     close(fd);
-    if (!ok) unlink(path);
+    if (!ok) {
+      unlink(path);
+      fprintf(stderr, "runnel: cannot save the screenshot %s: %s\n", path, strerror(write_error));
+    }
     return;
   }
 }
