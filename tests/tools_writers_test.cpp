@@ -11,6 +11,7 @@
 #include "assets/pcx.h"
 #include "audio_writers.h"
 #include "ini_png_writers.h"
+#include "level/level_file.h"
 #include "level_writer.h"
 #include "pcx_writer.h"
 #include "test_util.h"
@@ -98,11 +99,13 @@ TEST(ToolsPcxWriter, ImageMagickReadsTheSamePicture) {
 }
 
 TEST(ToolsLevelWriter, FieldsLandAtTheirFileOffsets) {
-  LevelPlan s;
-  s.spare_name = "spare";
-  s.under_name = "back.pcx";
-  s.sdecor_name = "sixteen_chars.px";  // exactly 16: no terminator
-  s.level_sprite_name = "spr.raw";
+  LevelFileNames names;
+  names.spare_name = "spare";
+  names.under_name = "back.pcx";
+  names.sdecor_name = "sixteen_chars.px";  // exactly 16: no terminator
+  names.level_sprite_name = "spr.raw";
+  static LevelData s;
+  s = LevelData{};
   s.bomb_stock = 3;
   s.bar_stock = 4;
   s.brick_stock = 5;
@@ -113,16 +116,27 @@ TEST(ToolsLevelWriter, FieldsLandAtTheirFileOffsets) {
   s.water_blue = 32;
   s.door_spare_a = -7;
   s.door_spare_b = 9;
-  s.sources = {{10, 20, -1}, {11, 21, 3}};
-  s.goals = {{30, 40}};
-  s.lifts = {{50, 60, 5}};
-  s.doors = {{70, 80, 4, {1, 2, 3, 4}}};
-  s.teleports = {{90, 100, 0}, {91, 101, 1}};
-  s.bonuses = {{110, 120, 7, 0}};
-  s.hard_zones = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-  s.arrows = {{130, 140, 1}};
+  s.sources[0] = {10, 20, -1};
+  s.sources[1] = {11, 21, 3};
+  s.source_count = 2;
+  s.goals[0] = {30, 40};
+  s.goal_count = 1;
+  s.lifts[0] = {50, 60, 5};
+  s.lift_count = 1;
+  s.doors[0] = {70, 80, 4, {1, 2, 3, 4}};
+  s.door_count = 1;
+  s.teleports[0] = {90, 100, 0};
+  s.teleports[1] = {91, 101, 1};
+  s.teleport_count = 2;
+  s.bonuses[0] = {110, 120, 7, 0};
+  s.bonus_count = 1;
+  s.hard_zones[0] = {1, 2, 3, 4};
+  s.hard_zones[1] = {5, 6, 7, 8};
+  s.hard_zone_count = 2;
+  s.arrows[0] = {130, 140, 1};
+  s.arrow_count = 1;
   std::string err;
-  std::vector<uint8_t> b = encode_level_file(s, &err);
+  std::vector<uint8_t> b = encode_level_file(names, s, &err);
   ASSERT_EQ(b.size(), 13913u) << err;
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(&b[16])), "back.pcx");
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(&b[32]), 16), "sixteen_chars.px");
@@ -144,29 +158,168 @@ TEST(ToolsLevelWriter, FieldsLandAtTheirFileOffsets) {
   for (const Field &f : fields) EXPECT_EQ(le32(b, 65 + f.block_offset), f.value) << f.what;
 }
 
-TEST(ToolsLevelWriter, RefusesLevelsTheGameCannotHold) {
-  struct Case { const char *what; void (*spoil)(LevelPlan &); };
-  const Case cases[] = {
-      {"name of 17 characters", [](LevelPlan &s) { s.under_name = "seventeen_chars.x"; }},
-      {"missing decor name", [](LevelPlan &s) { s.sdecor_name.clear(); }},
-      {"101 sources", [](LevelPlan &s) { s.sources.assign(101, {1, 1, -1}); }},
-      {"9 lifts", [](LevelPlan &s) { s.lifts.assign(9, {1, 1, 0}); }},
-      {"17 doors", [](LevelPlan &s) { s.doors.assign(17, {1, 1, 1, {0, 0, 0, 0}}); }},
-      {"door kind 5", [](LevelPlan &s) { s.doors = {{1, 1, 5, {0, 0, 0, 0}}}; }},
-      {"release phase -2", [](LevelPlan &s) { s.sources = {{1, 1, -2}}; }},
-      {"entry without exit", [](LevelPlan &s) { s.teleports = {{1, 1, 0}}; }},
-      {"9 arrows", [](LevelPlan &s) { s.arrows.assign(9, {1, 1, 0}); }},
-      {"501 hard zones", [](LevelPlan &s) { s.hard_zones.assign(501, {0, 0, 1, 1}); }},
+// Every table full, every field (spares and rows included) a value of its own: the game's
+// loader must read back exactly the record the writer was given.
+TEST(ToolsLevelWriter, FullRecordReadsBackThroughTheGamesLoader) {
+  static LevelData s;
+  s = LevelData{};
+  int32_t next = 1;
+  auto v = [&next] { return next++; };
+  s.bomb_stock = v();
+  s.bar_stock = v();
+  s.brick_stock = v();
+  s.required_percent = v();
+  s.time_limit = v();
+  s.water_red = v();
+  s.water_green = v();
+  s.water_blue = v();
+  for (SourceRecord &r : s.sources) r = {v(), v(), v()};
+  s.source_count = MAX_SOURCES;
+  for (GoalRecord &r : s.goals) r = {v(), v()};
+  s.goal_count = MAX_GOALS;
+  for (LiftRecord &r : s.lifts) r = {v(), v(), v()};
+  s.lift_count = MAX_LIFTS;
+  for (int i = 0; i < MAX_DOORS; ++i) s.doors[i] = {v(), v(), i % 5, {v(), v(), v(), v()}};
+  s.door_spare_a = v();
+  s.door_spare_b = v();
+  s.door_count = MAX_DOORS;
+  for (int i = 0; i < MAX_TELEPORTS; ++i) s.teleports[i] = {v(), v(), i % 2 == 0 ? 0 : v()};
+  s.teleport_count = MAX_TELEPORTS;
+  s.reserved[0] = v();
+  s.reserved[1] = v();
+  for (BonusRecord &r : s.bonuses) r = {v(), v(), v(), v()};
+  s.bonus_count = MAX_BONUSES;
+  for (HardZone &r : s.hard_zones) r = {v(), v(), v(), v()};
+  s.hard_zone_count = MAX_HARD_ZONES;
+  for (ArrowRecord &r : s.arrows) r = {v(), v(), v()};
+  s.arrow_count = MAX_ARROWS;
+  const LevelFileNames names = {"sixteen_chars.sp", "sixteen_chars.bg", "sixteen_chars.dc",
+                                "sixteen_chars.ls"};
+  std::string err;
+  std::vector<uint8_t> b = encode_level_file(names, s, &err);
+  ASSERT_EQ(b.size(), LEVEL_FILE_SIZE) << err;
+  ASSERT_EQ(load_level_bytes(b.data(), b.size(), "full.qmx"), LEVEL_LOADED) << level_file_error;
+
+  EXPECT_STREQ(spare_name, "sixteen_chars.sp");
+  EXPECT_STREQ(under_name, "Graphics\\sixteen_chars.bg");
+  EXPECT_STREQ(sdecor_name, "Graphics\\sixteen_chars.dc");
+  EXPECT_STREQ(level_sprite_name, "Graphics\\sixteen_chars.ls");
+  const LevelData &d = level_data;
+  struct Scalar { const char *what; int32_t got, want; };
+  const Scalar scalars[] = {
+      {"bomb_stock", d.bomb_stock, s.bomb_stock},
+      {"bar_stock", d.bar_stock, s.bar_stock},
+      {"brick_stock", d.brick_stock, s.brick_stock},
+      {"required_percent", d.required_percent, s.required_percent},
+      {"time_limit", d.time_limit, s.time_limit},
+      {"water_red", d.water_red, s.water_red},
+      {"water_green", d.water_green, s.water_green},
+      {"water_blue", d.water_blue, s.water_blue},
+      {"source_count", d.source_count, s.source_count},
+      {"goal_count", d.goal_count, s.goal_count},
+      {"lift_count", d.lift_count, s.lift_count},
+      {"door_spare_a", d.door_spare_a, s.door_spare_a},
+      {"door_spare_b", d.door_spare_b, s.door_spare_b},
+      {"door_count", d.door_count, s.door_count},
+      {"teleport_count", d.teleport_count, s.teleport_count},
+      {"reserved[0]", d.reserved[0], s.reserved[0]},
+      {"reserved[1]", d.reserved[1], s.reserved[1]},
+      {"bonus_count", d.bonus_count, s.bonus_count},
+      {"hard_zone_count", d.hard_zone_count, s.hard_zone_count},
+      {"arrow_count", d.arrow_count, s.arrow_count},
   };
+  for (const Scalar &f : scalars) EXPECT_EQ(f.got, f.want) << f.what;
+  for (int i = 0; i < MAX_SOURCES; ++i) {
+    EXPECT_EQ(d.sources[i].x, s.sources[i].x) << "source " << i;
+    EXPECT_EQ(d.sources[i].y, s.sources[i].y) << "source " << i;
+    EXPECT_EQ(d.sources[i].release_phase, s.sources[i].release_phase) << "source " << i;
+  }
+  for (int i = 0; i < MAX_GOALS; ++i) {
+    EXPECT_EQ(d.goals[i].x, s.goals[i].x) << "goal " << i;
+    EXPECT_EQ(d.goals[i].y, s.goals[i].y) << "goal " << i;
+  }
+  for (int i = 0; i < MAX_LIFTS; ++i) {
+    EXPECT_EQ(d.lifts[i].x, s.lifts[i].x) << "lift " << i;
+    EXPECT_EQ(d.lifts[i].y, s.lifts[i].y) << "lift " << i;
+    EXPECT_EQ(d.lifts[i].load_code, s.lifts[i].load_code) << "lift " << i;
+  }
+  for (int i = 0; i < MAX_DOORS; ++i) {
+    EXPECT_EQ(d.doors[i].x, s.doors[i].x) << "door " << i;
+    EXPECT_EQ(d.doors[i].y, s.doors[i].y) << "door " << i;
+    EXPECT_EQ(d.doors[i].kind, s.doors[i].kind) << "door " << i;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(d.doors[i].spare[k], s.doors[i].spare[k]) << "door " << i << " spare " << k;
+  }
+  for (int i = 0; i < MAX_TELEPORTS; ++i) {
+    EXPECT_EQ(d.teleports[i].x, s.teleports[i].x) << "teleport " << i;
+    EXPECT_EQ(d.teleports[i].y, s.teleports[i].y) << "teleport " << i;
+    EXPECT_EQ(d.teleports[i].kind, s.teleports[i].kind) << "teleport " << i;
+  }
+  for (int i = 0; i < MAX_BONUSES; ++i) {
+    EXPECT_EQ(d.bonuses[i].x, s.bonuses[i].x) << "bonus " << i;
+    EXPECT_EQ(d.bonuses[i].y, s.bonuses[i].y) << "bonus " << i;
+    EXPECT_EQ(d.bonuses[i].kind, s.bonuses[i].kind) << "bonus " << i;
+    EXPECT_EQ(d.bonuses[i].spare, s.bonuses[i].spare) << "bonus " << i;
+  }
+  for (int i = 0; i < MAX_HARD_ZONES; ++i) {
+    EXPECT_EQ(d.hard_zones[i].x1, s.hard_zones[i].x1) << "hard zone " << i;
+    EXPECT_EQ(d.hard_zones[i].y1, s.hard_zones[i].y1) << "hard zone " << i;
+    EXPECT_EQ(d.hard_zones[i].x2, s.hard_zones[i].x2) << "hard zone " << i;
+    EXPECT_EQ(d.hard_zones[i].y2, s.hard_zones[i].y2) << "hard zone " << i;
+  }
+  for (int i = 0; i < MAX_ARROWS; ++i) {
+    EXPECT_EQ(d.arrows[i].x, s.arrows[i].x) << "arrow " << i;
+    EXPECT_EQ(d.arrows[i].y, s.arrows[i].y) << "arrow " << i;
+    EXPECT_EQ(d.arrows[i].side, s.arrows[i].side) << "arrow " << i;
+  }
+}
+
+TEST(ToolsLevelWriter, RefusesLevelsTheGameCannotHold) {
+  struct Case { const char *what; void (*spoil)(LevelFileNames &, LevelData &); };
+  const Case cases[] = {
+      {"name of 17 characters",
+       [](LevelFileNames &n, LevelData &) { n.under_name = "seventeen_chars.x"; }},
+      {"missing decor name", [](LevelFileNames &n, LevelData &) { n.sdecor_name.clear(); }},
+      {"101 sources", [](LevelFileNames &, LevelData &s) { s.source_count = 101; }},
+      {"9 lifts", [](LevelFileNames &, LevelData &s) { s.lift_count = 9; }},
+      {"17 doors", [](LevelFileNames &, LevelData &s) { s.door_count = 17; }},
+      {"door kind 5",
+       [](LevelFileNames &, LevelData &s) {
+         s.doors[0] = {1, 1, 5, {0, 0, 0, 0}};
+         s.door_count = 1;
+       }},
+      {"release phase -2",
+       [](LevelFileNames &, LevelData &s) {
+         s.sources[0] = {1, 1, -2};
+         s.source_count = 1;
+       }},
+      {"entry without exit",
+       [](LevelFileNames &, LevelData &s) {
+         s.teleports[0] = {1, 1, 0};
+         s.teleport_count = 1;
+       }},
+      {"9 arrows", [](LevelFileNames &, LevelData &s) { s.arrow_count = 9; }},
+      {"501 hard zones", [](LevelFileNames &, LevelData &s) { s.hard_zone_count = 501; }},
+      // What the game's loader refuses, the writer refuses too.
+      {"negative goal count", [](LevelFileNames &, LevelData &s) { s.goal_count = -1; }},
+      {"sprite name with a folder",
+       [](LevelFileNames &n, LevelData &) { n.level_sprite_name = "x/spr.pcx"; }},
+      {"background name climbing out",
+       [](LevelFileNames &n, LevelData &) { n.under_name = "..\\back.pcx"; }},
+      {"time limit past the clock",
+       [](LevelFileNames &, LevelData &s) { s.time_limit = 29826162; }},
+  };
+  static LevelData s;
   for (const Case &c : cases) {
-    LevelPlan s;
-    s.under_name = "a.pcx";
-    s.sdecor_name = "b.pcx";
-    s.level_sprite_name = "c.pcx";
-    ASSERT_EQ(encode_level_file(s).size(), 13913u);
-    c.spoil(s);
+    LevelFileNames n;
+    n.under_name = "a.pcx";
+    n.sdecor_name = "b.pcx";
+    n.level_sprite_name = "c.pcx";
+    s = LevelData{};
+    ASSERT_EQ(encode_level_file(n, s).size(), 13913u);
+    c.spoil(n, s);
     std::string err;
-    EXPECT_TRUE(encode_level_file(s, &err).empty()) << c.what;
+    EXPECT_TRUE(encode_level_file(n, s, &err).empty()) << c.what;
     EXPECT_FALSE(err.empty()) << c.what;
   }
 }

@@ -17,8 +17,78 @@ void put_i32(Out &o, int32_t v) {
   for (int i = 0; i < 4; ++i) o.b[o.at++] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
 }
 
+void put_i32s(Out &o, const int32_t *v, int n) {
+  for (int i = 0; i < n; ++i) put_i32(o, v[i]);
+}
+
 void put_name(Out &o, const std::string &s) {
-  for (size_t i = 0; i < 16; ++i) o.b[o.at++] = i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
+  for (size_t i = 0; i < LEVEL_NAME_FIELD; ++i)
+    o.b[o.at++] = i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
+}
+
+// The level record field by field, in the order the game's reader takes them.
+void put_level_data(Out &o, const LevelData &d) {
+  put_i32(o, d.bomb_stock);
+  put_i32(o, d.bar_stock);
+  put_i32(o, d.brick_stock);
+  put_i32(o, d.required_percent);
+  put_i32(o, d.time_limit);
+  put_i32(o, d.water_red);
+  put_i32(o, d.water_green);
+  put_i32(o, d.water_blue);
+  for (const SourceRecord &s : d.sources) {
+    put_i32(o, s.x);
+    put_i32(o, s.y);
+    put_i32(o, s.release_phase);
+  }
+  put_i32(o, d.source_count);
+  for (const GoalRecord &g : d.goals) {
+    put_i32(o, g.x);
+    put_i32(o, g.y);
+  }
+  put_i32(o, d.goal_count);
+  for (const LiftRecord &l : d.lifts) {
+    put_i32(o, l.x);
+    put_i32(o, l.y);
+    put_i32(o, l.load_code);
+  }
+  put_i32(o, d.lift_count);
+  for (const DoorRecord &r : d.doors) {
+    put_i32(o, r.x);
+    put_i32(o, r.y);
+    put_i32(o, r.kind);
+    put_i32s(o, r.spare, 4);
+  }
+  put_i32(o, d.door_spare_a);
+  put_i32(o, d.door_spare_b);
+  put_i32(o, d.door_count);
+  for (const TeleportRecord &t : d.teleports) {
+    put_i32(o, t.x);
+    put_i32(o, t.y);
+    put_i32(o, t.kind);
+  }
+  put_i32(o, d.teleport_count);
+  put_i32s(o, d.reserved, 2);
+  for (const BonusRecord &b : d.bonuses) {
+    put_i32(o, b.x);
+    put_i32(o, b.y);
+    put_i32(o, b.kind);
+    put_i32(o, b.spare);
+  }
+  put_i32(o, d.bonus_count);
+  for (const HardZone &h : d.hard_zones) {
+    put_i32(o, h.x1);
+    put_i32(o, h.y1);
+    put_i32(o, h.x2);
+    put_i32(o, h.y2);
+  }
+  put_i32(o, d.hard_zone_count);
+  for (const ArrowRecord &a : d.arrows) {
+    put_i32(o, a.x);
+    put_i32(o, a.y);
+    put_i32(o, a.side);
+  }
+  put_i32(o, d.arrow_count);
 }
 
 bool fail(std::string *error, const std::string &msg) {
@@ -28,89 +98,42 @@ bool fail(std::string *error, const std::string &msg) {
 
 }  // namespace
 
-bool check_level_plan(const LevelPlan &s, std::string *error) {
-  const std::string *names[] = {&s.spare_name, &s.under_name, &s.sdecor_name, &s.level_sprite_name};
-  for (const std::string *n : names)
-    if (n->size() > 16) return fail(error, "picture name longer than 16 characters: " + *n);
-  if (s.under_name.empty() || s.sdecor_name.empty() || s.level_sprite_name.empty())
-    return fail(error, "a level needs its three picture names");
-  struct Cap { size_t n; int cap; const char *what; };
-  const Cap caps[] = {{s.sources.size(), kMaxSources, "sources"},
-                      {s.goals.size(), kMaxGoals, "goals"},
-                      {s.lifts.size(), kMaxLifts, "lifts"},
-                      {s.doors.size(), kMaxDoors, "doors"},
-                      {s.teleports.size(), kMaxTeleports, "teleports"},
-                      {s.bonuses.size(), kMaxBonuses, "bonuses"},
-                      {s.hard_zones.size(), kMaxHardZones, "hard zones"},
-                      {s.arrows.size(), kMaxArrows, "arrows"}};
-  for (const Cap &c : caps)
-    if (c.n > static_cast<size_t>(c.cap))
-      return fail(error, std::string("too many ") + c.what);
-  for (const LevelDoor &d : s.doors)
-    if (d.kind < 0 || d.kind > 4) return fail(error, "door kind outside 0..4");
-  for (const LevelSource &src : s.sources)
-    if (src.release_phase < -1) return fail(error, "release phase below -1");
-  int entries = 0, exits = 0;
-  for (const LevelTeleport &t : s.teleports) (t.kind == 0 ? entries : exits)++;
-  if (entries != exits) return fail(error, "teleport entries and exits differ in number");
+bool check_level_file(const LevelFileNames &names, const LevelData &data, std::string *error) {
+  const std::string *all[] = {&names.spare_name, &names.under_name, &names.sdecor_name,
+                              &names.level_sprite_name};
+  for (const std::string *n : all)
+    if (n->size() > LEVEL_NAME_FIELD)
+      return fail(error, "name longer than 16 characters: " + *n);
+  const std::string *pictures[] = {&names.under_name, &names.sdecor_name,
+                                   &names.level_sprite_name};
+  for (const std::string *n : pictures) {
+    if (n->empty()) return fail(error, "a level needs its three picture names");
+    if (!level_picture_name_ok(n->c_str()))
+      return fail(error, "picture name \"" + *n + "\" must be a plain file name");
+  }
+  char why[200];
+  if (!level_data_ok(data, why, sizeof why)) return fail(error, why);
   return true;
 }
 
-std::vector<uint8_t> encode_level_file(const LevelPlan &s, std::string *error) {
+std::vector<uint8_t> encode_level_file(const LevelFileNames &names, const LevelData &data,
+                                       std::string *error) {
   std::vector<uint8_t> b;
-  if (!check_level_plan(s, error)) return b;
-  b.assign(kLevelFileSize, 0);
+  if (!check_level_file(names, data, error)) return b;
+  b.assign(LEVEL_FILE_SIZE, 0);
   Out o{b, 0};
-  put_name(o, s.spare_name);
-  put_name(o, s.under_name);
-  put_name(o, s.sdecor_name);
-  put_name(o, s.level_sprite_name);
-  o.at = kLevelDataOffset;
-  put_i32(o, s.bomb_stock);
-  put_i32(o, s.bar_stock);
-  put_i32(o, s.brick_stock);
-  put_i32(o, s.required_percent);
-  put_i32(o, s.time_limit);
-  put_i32(o, s.water_red);
-  put_i32(o, s.water_green);
-  put_i32(o, s.water_blue);
-  size_t base = kLevelDataOffset;
-  o.at = base + 32;
-  for (const LevelSource &v : s.sources) { put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.release_phase); }
-  o.at = base + 1232;
-  put_i32(o, static_cast<int32_t>(s.sources.size()));
-  for (const LevelGoal &v : s.goals) { put_i32(o, v.x); put_i32(o, v.y); }
-  o.at = base + 2036;
-  put_i32(o, static_cast<int32_t>(s.goals.size()));
-  for (const LevelLift &v : s.lifts) { put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.load_code); }
-  o.at = base + 2136;
-  put_i32(o, static_cast<int32_t>(s.lifts.size()));
-  for (const LevelDoor &v : s.doors) {
-    put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.kind);
-    for (int32_t sp : v.spare) put_i32(o, sp);
-  }
-  o.at = base + 2588;
-  put_i32(o, s.door_spare_a);
-  put_i32(o, s.door_spare_b);
-  put_i32(o, static_cast<int32_t>(s.doors.size()));
-  for (const LevelTeleport &v : s.teleports) { put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.kind); }
-  o.at = base + 5600;
-  put_i32(o, static_cast<int32_t>(s.teleports.size()));
-  o.at = base + 5612;
-  for (const LevelBonus &v : s.bonuses) { put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.kind); put_i32(o, v.spare); }
-  o.at = base + 5740;
-  put_i32(o, static_cast<int32_t>(s.bonuses.size()));
-  for (const LevelHardZone &v : s.hard_zones) { put_i32(o, v.x1); put_i32(o, v.y1); put_i32(o, v.x2); put_i32(o, v.y2); }
-  o.at = base + 13744;
-  put_i32(o, static_cast<int32_t>(s.hard_zones.size()));
-  for (const LevelArrow &v : s.arrows) { put_i32(o, v.x); put_i32(o, v.y); put_i32(o, v.side); }
-  o.at = base + 13844;
-  put_i32(o, static_cast<int32_t>(s.arrows.size()));
+  put_name(o, names.spare_name);
+  put_name(o, names.under_name);
+  put_name(o, names.sdecor_name);
+  put_name(o, names.level_sprite_name);
+  o.at = LEVEL_DATA_OFFSET;  // after the names and the spare byte
+  put_level_data(o, data);
   return b;
 }
 
-bool write_level_file(const char *path, const LevelPlan &plan, std::string *error) {
-  std::vector<uint8_t> b = encode_level_file(plan, error);
+bool write_level_file(const char *path, const LevelFileNames &names, const LevelData &data,
+                      std::string *error) {
+  std::vector<uint8_t> b = encode_level_file(names, data, error);
   if (b.empty()) return false;
   if (!write_file_bytes(path, b)) {
     if (error) *error = std::string("cannot write ") + path;

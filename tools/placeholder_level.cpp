@@ -136,11 +136,8 @@ PlaceholderLevel make_placeholder_level() {
   paint_cave_background(lv.background);
   lv.sheet = make_level_sheet(lv.background);
 
-  LevelPlan &s = lv.plan;
-  s.spare_name = "runnel";
-  s.under_name = "back1.pcx";
-  s.sdecor_name = "decor1.pcx";
-  s.level_sprite_name = "sprite1.pcx";
+  lv.names = {"runnel", "back1.pcx", "decor1.pcx", "sprite1.pcx"};
+  LevelData &s = lv.data;
   s.bomb_stock = 5;
   s.bar_stock = 6;
   s.brick_stock = 40;
@@ -149,14 +146,16 @@ PlaceholderLevel make_placeholder_level() {
   s.water_red = 12;
   s.water_green = 34;
   s.water_blue = 60;
-  s.sources = {{60, 40, -1}, {58, 40, 0}};
-  for (int x = 200; x < 220; ++x) s.goals.push_back({x, 294});
+  s.sources[0] = {60, 40, -1};
+  s.sources[1] = {58, 40, 0};
+  s.source_count = 2;
+  for (int x = 200; x < 220; ++x) s.goals[s.goal_count++] = {x, 294};
   // the gate in the wall, swinging on its vertical axis
-  s.doors.push_back({148, 218, 3, {0, 0, 0, 0}});
+  s.doors[s.door_count++] = {148, 218, 3, {0, 0, 0, 0}};
   // a cork on the slope and a bubble of bars by the gate
-  s.doors.push_back({68, 146, 0, {0, 0, 0, 0}});
-  s.bonuses.push_back({130, 220, 1, 0});
-  s.hard_zones.push_back({195, 294, 225, 311});
-  s.arrows.push_back({210, 280, 0});
+  s.doors[s.door_count++] = {68, 146, 0, {0, 0, 0, 0}};
+  s.bonuses[s.bonus_count++] = {130, 220, 1, 0};
+  s.hard_zones[s.hard_zone_count++] = {195, 294, 225, 311};
+  s.arrows[s.arrow_count++] = {210, 280, 0};
   return lv;
 }

@@ -24,7 +24,8 @@ void paint_cave_background(Picture &background);
 Picture make_level_sheet(const Picture &level_picture);
 
 struct PlaceholderLevel {
-  LevelPlan plan;
+  LevelFileNames names;
+  LevelData data{};
   Picture decor;       // 512 x 320, opaque borders
   Picture background;  // 384 x 256
   Picture sheet;       // 320 x 512, from the level sheet template

@@ -115,38 +115,39 @@ void take_name(const uint8_t *field, char *out) {
   out[n] = 0;
 }
 
-// A picture name must stay a plain name inside the Graphics folder.
-bool picture_name_ok(const char *name) {
+bool count_ok(char *why, size_t why_size, const char *field, int32_t count, int max) {
+  if (count >= 0 && count <= max) return true;
+  snprintf(why, why_size, "%s %d is outside 0..%d", field, int(count), max);
+  return false;
+}
+
+}  // namespace
+
+bool level_picture_name_ok(const char *name) {
   return strchr(name, '/') == nullptr && strchr(name, '\\') == nullptr &&
          strstr(name, "..") == nullptr;
 }
 
-bool count_ok(const char *file_label, const char *field, int32_t count, int max) {
-  if (count >= 0 && count <= max) return true;
-  refuse(file_label, "%s %d is outside 0..%d", field, int(count), max);
-  return false;
-}
-
-bool level_data_ok(const LevelData &d, const char *file_label) {
-  if (!count_ok(file_label, "source_count", d.source_count, MAX_SOURCES) ||
-      !count_ok(file_label, "goal_count", d.goal_count, MAX_GOALS) ||
-      !count_ok(file_label, "lift_count", d.lift_count, MAX_LIFTS) ||
-      !count_ok(file_label, "door_count", d.door_count, MAX_DOORS) ||
-      !count_ok(file_label, "teleport_count", d.teleport_count, MAX_TELEPORTS) ||
-      !count_ok(file_label, "bonus_count", d.bonus_count, MAX_BONUSES) ||
-      !count_ok(file_label, "hard_zone_count", d.hard_zone_count, MAX_HARD_ZONES) ||
-      !count_ok(file_label, "arrow_count", d.arrow_count, MAX_ARROWS))
+bool level_data_ok(const LevelData &d, char *why, size_t why_size) {
+  if (!count_ok(why, why_size, "source_count", d.source_count, MAX_SOURCES) ||
+      !count_ok(why, why_size, "goal_count", d.goal_count, MAX_GOALS) ||
+      !count_ok(why, why_size, "lift_count", d.lift_count, MAX_LIFTS) ||
+      !count_ok(why, why_size, "door_count", d.door_count, MAX_DOORS) ||
+      !count_ok(why, why_size, "teleport_count", d.teleport_count, MAX_TELEPORTS) ||
+      !count_ok(why, why_size, "bonus_count", d.bonus_count, MAX_BONUSES) ||
+      !count_ok(why, why_size, "hard_zone_count", d.hard_zone_count, MAX_HARD_ZONES) ||
+      !count_ok(why, why_size, "arrow_count", d.arrow_count, MAX_ARROWS))
     return false;
   for (int i = 0; i < d.door_count; i++) {
     if (d.doors[i].kind < 0 || d.doors[i].kind > 4) {
-      refuse(file_label, "doors[%d].kind %d is outside 0..4", i, int(d.doors[i].kind));
+      snprintf(why, why_size, "doors[%d].kind %d is outside 0..4", i, int(d.doors[i].kind));
       return false;
     }
   }
   for (int i = 0; i < d.source_count; i++) {
     if (d.sources[i].release_phase < -1) {
-      refuse(file_label, "sources[%d].release_phase %d is below -1", i,
-             int(d.sources[i].release_phase));
+      snprintf(why, why_size, "sources[%d].release_phase %d is below -1", i,
+               int(d.sources[i].release_phase));
       return false;
     }
   }
@@ -155,24 +156,22 @@ bool level_data_ok(const LevelData &d, const char *file_label) {
     if (d.teleports[i].kind == 0) entries++;
   int exits = d.teleport_count - entries;
   if (entries != exits) {
-    refuse(file_label, "teleports hold %d entries and %d exits; they must pair up", entries,
-           exits);
+    snprintf(why, why_size, "teleports hold %d entries and %d exits; they must pair up", entries,
+             exits);
     return false;
   }
   // The time limit and the brick stock are kept multiplied (72 ticks per unit, two halves
   // per brick); values whose product does not fit are refused rather than wrapped.
   if (d.time_limit < -29826161 || d.time_limit > 29826161) {
-    refuse(file_label, "time_limit %d is out of range", int(d.time_limit));
+    snprintf(why, why_size, "time_limit %d is out of range", int(d.time_limit));
     return false;
   }
   if (d.brick_stock < -1000000000 || d.brick_stock > 1000000000) {
-    refuse(file_label, "brick_stock %d is out of range", int(d.brick_stock));
+    snprintf(why, why_size, "brick_stock %d is out of range", int(d.brick_stock));
     return false;
   }
   return true;
 }
-
-}  // namespace
 
 LevelLoadResult load_level_bytes(const uint8_t *bytes, size_t size, const char *file_label) {
   level_file_error[0] = 0;
@@ -186,7 +185,7 @@ LevelLoadResult load_level_bytes(const uint8_t *bytes, size_t size, const char *
                                              "level_sprite_name"};
   for (int i = 0; i < 4; i++) take_name(bytes + LEVEL_NAME_FIELD * i, names[i]);
   for (int i = 1; i < 4; i++) {
-    if (!picture_name_ok(names[i])) {
+    if (!level_picture_name_ok(names[i])) {
       refuse(file_label, "%s \"%s\" must be a plain file name (no folder, no \"..\")",
              field_names[i], names[i]);
       return LEVEL_FILE_INVALID;
@@ -196,7 +195,11 @@ LevelLoadResult load_level_bytes(const uint8_t *bytes, size_t size, const char *
   static LevelData scratch;
   Reader r{bytes + LEVEL_DATA_OFFSET};
   read_level_data(r, scratch);
-  if (!level_data_ok(scratch, file_label)) return LEVEL_FILE_INVALID;
+  char why[200];
+  if (!level_data_ok(scratch, why, sizeof why)) {
+    refuse(file_label, "%s", why);
+    return LEVEL_FILE_INVALID;
+  }
 
   level_data = scratch;
   memcpy(spare_name, names[0], sizeof spare_name);

@@ -94,6 +94,13 @@ enum LevelLoadResult {
 // The last refusal, "<file>: <field> ...", empty after a good load.
 extern char level_file_error[256];
 
+// The loader's own checks, shared with whatever writes level files so that a written file
+// is one the game accepts. level_data_ok: true when the counts, kinds and limits of `d` are
+// ones the game can play; otherwise false with "<field> ..." in `why`.
+bool level_data_ok(const LevelData &d, char *why, size_t why_size);
+// A picture name the game accepts: a plain file name that stays inside the Graphics folder.
+bool level_picture_name_ok(const char *name);
+
 // Opens `path` (a data-folder name such as "Graphics\\Nivo3.qmx") and loads it.
 LevelLoadResult load_level_file(const char *path);
 // Loads a level from the bytes of a file; `file_label` names the file in messages.

@@ -41,40 +41,6 @@ void make_level_sheet(const Picture &sheet_template, int theme, BuiltLevel *leve
   memcpy(sheet->pal, level->palette, 768);
 }
 
-LevelPlan level_plan(const BuiltLevel &level) {
-  LevelPlan plan;
-  const LevelData &d = level.data;
-  plan.spare_name = level.spare_name;
-  plan.under_name = level.under_name;
-  plan.sdecor_name = level.decor_name;
-  plan.level_sprite_name = level.sprite_name;
-  plan.bomb_stock = d.bomb_stock;
-  plan.bar_stock = d.bar_stock;
-  plan.brick_stock = d.brick_stock;
-  plan.required_percent = d.required_percent;
-  plan.time_limit = d.time_limit;
-  plan.water_red = d.water_red;
-  plan.water_green = d.water_green;
-  plan.water_blue = d.water_blue;
-  for (int i = 0; i < d.source_count; ++i)
-    plan.sources.push_back({d.sources[i].x, d.sources[i].y, d.sources[i].release_phase});
-  for (int i = 0; i < d.goal_count; ++i) plan.goals.push_back({d.goals[i].x, d.goals[i].y});
-  for (int i = 0; i < d.lift_count; ++i)
-    plan.lifts.push_back({d.lifts[i].x, d.lifts[i].y, d.lifts[i].load_code});
-  for (int i = 0; i < d.door_count; ++i)
-    plan.doors.push_back({d.doors[i].x, d.doors[i].y, d.doors[i].kind, {0, 0, 0, 0}});
-  for (int i = 0; i < d.teleport_count; ++i)
-    plan.teleports.push_back({d.teleports[i].x, d.teleports[i].y, d.teleports[i].kind});
-  for (int i = 0; i < d.bonus_count; ++i)
-    plan.bonuses.push_back({d.bonuses[i].x, d.bonuses[i].y, d.bonuses[i].kind, 0});
-  for (int i = 0; i < d.hard_zone_count; ++i)
-    plan.hard_zones.push_back({d.hard_zones[i].x1, d.hard_zones[i].y1, d.hard_zones[i].x2,
-                               d.hard_zones[i].y2});
-  for (int i = 0; i < d.arrow_count; ++i)
-    plan.arrows.push_back({d.arrows[i].x, d.arrows[i].y, d.arrows[i].side});
-  return plan;
-}
-
 bool write_picture(const std::string &path, const uint8_t *pixels, int w, int h,
                    const uint8_t *palette) {
   if (write_pcx(path.c_str(), pixels, w, h, palette)) return true;
@@ -129,7 +95,9 @@ int compile_levels(const char *src_root, const char *out_dir) {
                             level.palette);
     std::string file = graphics + "Nivo" + std::to_string(number) + ".qmx";
     std::string message;
-    if (ok && !write_level_file(file.c_str(), level_plan(level), &message)) {
+    const LevelFileNames names = {level.spare_name, level.under_name, level.decor_name,
+                                  level.sprite_name};
+    if (ok && !write_level_file(file.c_str(), names, level.data, &message)) {
       std::fprintf(stderr, "runnel_datagen: %s: %s\n", file.c_str(), message.c_str());
       ok = false;
     }
