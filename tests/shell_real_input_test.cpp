@@ -11,10 +11,15 @@
 
 namespace {
 
-TEST(RealInput, KeyAndClickArriveThroughSdl) {
-  if (system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "Xvfb or xdotool not installed";
-  std::string root = make_temp_dir();
+bool have_x_tools() {
+  return system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// Runs the game on its own X display with the intro picture only and sends it the
+// xdotool commands of `input` (with $wid the game's window) once the window is there.
+// The first click on the intro ends this early program. Returns the exit status; the
+// recording is root/rec.txt, the frame hashes root/live.txt, the output root/out.txt.
+int run_live_game(const std::string &root, const std::string &input) {
   mkdir((root + "/data").c_str(), 0755);
   mkdir((root + "/data/Graphics").c_str(), 0755);
   write_file(root + "/data/Graphics/intro.pcx", intro_pcx());
@@ -33,11 +38,7 @@ unset SDL_VIDEODRIVER
 gpid=$!
 wid=$(timeout 20 xdotool search --sync --name Runnel | head -1)
 sleep 0.5
-xdotool mousemove --window "$wid" 100 50
-sleep 0.3
-xdotool key --window "$wid" q
-sleep 0.3
-xdotool click 1
+)" + input + R"(
 for i in $(seq 100); do kill -0 $gpid 2>/dev/null || break; sleep 0.1; done
 kill $gpid 2>/dev/null
 wait $gpid; status=$?
@@ -45,7 +46,23 @@ kill $xpid; wait $xpid 2>/dev/null
 exit $status
 )";
   write_text(root + "/run.sh", script);
-  int st = system(("bash '" + root + "/run.sh' '" + root + "' '" RUNNEL_BINARY_DIR "/runnel'").c_str());
+  return system(("bash '" + root + "/run.sh' '" + root + "' '" RUNNEL_BINARY_DIR "/runnel'").c_str());
+}
+
+std::string read_text(const std::string &path) {
+  Bytes b = read_file(path);
+  return std::string(b.begin(), b.end());
+}
+
+TEST(RealInput, KeyAndClickArriveThroughSdl) {
+  if (!have_x_tools()) GTEST_SKIP() << "Xvfb or xdotool not installed";
+  std::string root = make_temp_dir();
+  int st = run_live_game(root, R"(
+xdotool mousemove --window "$wid" 100 50
+sleep 0.3
+xdotool key --window "$wid" q
+sleep 0.3
+xdotool click 1)");
   Bytes rec_bytes = read_file(root + "/rec.txt");
   std::string rec(rec_bytes.begin(), rec_bytes.end());
   Bytes out_bytes = read_file(root + "/out.txt");
@@ -68,6 +85,32 @@ exit $status
   EXPECT_GT(live.size(), 0u);
   EXPECT_EQ(std::string(replayed.begin(), replayed.end()), std::string(live.begin(), live.end()));
   remove_tree(root);
+}
+
+// A press acts where it was made. A pointer that moves and clicks at once (one motion
+// and the press in the same batch of window events) must not be taken at the place it
+// was a frame earlier: that put bars and bricks off the click.
+TEST(RealInput, PressTakesThePlaceItWasMadeAt) {
+  if (!have_x_tools()) GTEST_SKIP() << "Xvfb or xdotool not installed";
+  struct Row {
+    const char *input;
+    const char *expected;  // the frame line's pointer just before the press
+  } rows[] = {
+      {"xdotool mousemove --window \"$wid\" 100 50\nsleep 0.3\n"
+       "xdotool mousemove --window \"$wid\" 200 120 click 1",
+       " 200 120\nbutton-down 1\n"},
+      {"xdotool mousemove --window \"$wid\" 300 190\nsleep 0.3\n"
+       "xdotool mousemove --window \"$wid\" 7 3 click 1",
+       " 7 3\nbutton-down 1\n"},
+  };
+  for (const Row &r : rows) {
+    std::string root = make_temp_dir();
+    int st = run_live_game(root, r.input);
+    std::string rec = read_text(root + "/rec.txt");
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << read_text(root + "/out.txt");
+    EXPECT_NE(rec.find(r.expected), std::string::npos) << r.input << "\n" << rec;
+    remove_tree(root);
+  }
 }
 
 }  // namespace

@@ -81,6 +81,9 @@ bool has_carried_release = false;
 // SDL's queue, so a tap is not set and cleared before any screen saw it.
 void read_live_input(ReplayFrame *frame) {
   int wx = 0, wy = 0;
+  // Fetch the window system's events first: without it the pointer would be where it
+  // was a frame ago, and a quick move-and-click would act at that old place.
+  SDL_PumpEvents();
   SDL_GetMouseState(&wx, &wy);
   map_pointer(video_mode, wx, wy, &mouse_x, &mouse_y);
   frame->pointer_x = mouse_x;
@@ -109,6 +112,10 @@ void read_live_input(ReplayFrame *frame) {
       case SDL_MOUSEBUTTONDOWN:
         e.kind = INPUT_BUTTON_DOWN;
         e.code = ev.button.button;
+        // A press acts where it was made, even if the pointer moved on within the frame.
+        map_pointer(video_mode, ev.button.x, ev.button.y, &mouse_x, &mouse_y);
+        frame->pointer_x = mouse_x;
+        frame->pointer_y = mouse_y;
         break;
       case SDL_MOUSEBUTTONUP:
         e.kind = INPUT_BUTTON_UP;
