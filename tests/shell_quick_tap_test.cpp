@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "live_game.h"
 #include "shell/main_loop.h"
 #include "test_util.h"
 
@@ -44,38 +45,15 @@ TEST(QuickTap, AReleaseWaitsOnlyForAPressOfTheSameFrameThatSetAFlag) {
 // The same through SDL on a virtual X display: xdotool's taps come as press and release
 // at once. A tapped Return leaves the intro and a tapped click on QUIT ends the game.
 TEST(QuickTap, TappedReturnAndClickReachTheScreens) {
-  if (system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "Xvfb or xdotool not installed";
+  if (!have_x_tools()) GTEST_SKIP() << "Xvfb or xdotool not installed";
   std::string root = make_temp_dir();
-  mkdir((root + "/data").c_str(), 0755);
-  mkdir((root + "/data/Graphics").c_str(), 0755);
-  write_file(root + "/data/Graphics/intro.pcx", intro_pcx());
-  // Its own X display and game; it stops only the processes it started. The game ends
-  // by itself (status 0) only if the click on QUIT arrived; otherwise it is stopped.
-  std::string script = R"(
-set -u
-root="$1"; game="$2"
-for n in $(seq 141 190); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break; done
-Xvfb :$n -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-export DISPLAY=:$n SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$root/xdg" XDG_CONFIG_HOME="$root/cfg"
-unset SDL_VIDEODRIVER
-"$game" --data "$root/data" --record "$root/rec.txt" -windowed > "$root/out.txt" 2>&1 &
-gpid=$!
-wid=$(timeout 20 xdotool search --sync --name Runnel | head -1)
+  // The game ends by itself (status 0) only if the click on QUIT arrived.
+  int st = run_live_game(root, 141, R"(
 xdotool mousemove --window "$wid" 100 190
 sleep 1
 xdotool key --window "$wid" Return
 sleep 1.5
-xdotool click 1
-for i in $(seq 100); do kill -0 $gpid 2>/dev/null || break; sleep 0.1; done
-kill $gpid 2>/dev/null && status=99 || { wait $gpid; status=$?; }
-kill $xpid; wait $xpid 2>/dev/null
-exit $status
-)";
-  write_text(root + "/run.sh", script);
-  int st = system(("bash '" + root + "/run.sh' '" + root + "' '" RUNNEL_BINARY_DIR "/runnel'").c_str());
+xdotool click 1)");
   Bytes rec_bytes = read_file(root + "/rec.txt");
   std::string rec(rec_bytes.begin(), rec_bytes.end());
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the game did not quit by itself\n" << rec.substr(0, 2000);

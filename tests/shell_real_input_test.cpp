@@ -7,47 +7,10 @@
 
 #include <string>
 
+#include "live_game.h"
 #include "test_util.h"
 
 namespace {
-
-bool have_x_tools() {
-  return system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
-}
-
-// Runs the game on its own X display with the intro picture only and sends it the
-// xdotool commands of `input` (with $wid the game's window) once the window is there.
-// The first click on the intro ends this early program. Returns the exit status; the
-// recording is root/rec.txt, the frame hashes root/live.txt, the output root/out.txt.
-int run_live_game(const std::string &root, const std::string &input) {
-  mkdir((root + "/data").c_str(), 0755);
-  mkdir((root + "/data/Graphics").c_str(), 0755);
-  write_file(root + "/data/Graphics/intro.pcx", intro_pcx());
-  // The script starts its own X display, the game on it, and sends the input once the
-  // window is there. It stops only the processes it started.
-  std::string script = R"(
-set -u
-root="$1"; game="$2"
-for n in $(seq 90 140); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break; done
-Xvfb :$n -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-export DISPLAY=:$n SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$root/xdg" XDG_CONFIG_HOME="$root/cfg"
-unset SDL_VIDEODRIVER
-"$game" --data "$root/data" --record "$root/rec.txt" --frame-hashes "$root/live.txt" -windowed > "$root/out.txt" 2>&1 &
-gpid=$!
-wid=$(timeout 20 xdotool search --sync --name Runnel | head -1)
-sleep 0.5
-)" + input + R"(
-for i in $(seq 100); do kill -0 $gpid 2>/dev/null || break; sleep 0.1; done
-kill $gpid 2>/dev/null
-wait $gpid; status=$?
-kill $xpid; wait $xpid 2>/dev/null
-exit $status
-)";
-  write_text(root + "/run.sh", script);
-  return system(("bash '" + root + "/run.sh' '" + root + "' '" RUNNEL_BINARY_DIR "/runnel'").c_str());
-}
 
 std::string read_text(const std::string &path) {
   Bytes b = read_file(path);
@@ -57,7 +20,7 @@ std::string read_text(const std::string &path) {
 TEST(RealInput, KeyAndClickArriveThroughSdl) {
   if (!have_x_tools()) GTEST_SKIP() << "Xvfb or xdotool not installed";
   std::string root = make_temp_dir();
-  int st = run_live_game(root, R"(
+  int st = run_live_game(root, 90, R"(
 xdotool mousemove --window "$wid" 100 50
 sleep 0.3
 xdotool key --window "$wid" q
@@ -105,7 +68,7 @@ TEST(RealInput, PressTakesThePlaceItWasMadeAt) {
   };
   for (const Row &r : rows) {
     std::string root = make_temp_dir();
-    int st = run_live_game(root, r.input);
+    int st = run_live_game(root, 90, r.input);
     std::string rec = read_text(root + "/rec.txt");
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << read_text(root + "/out.txt");
     EXPECT_NE(rec.find(r.expected), std::string::npos) << r.input << "\n" << rec;
