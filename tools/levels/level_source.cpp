@@ -153,7 +153,7 @@ enum Key { KEY_NAME, KEY_THEME, KEY_BOMBS, KEY_BARS, KEY_BRICKS, KEY_REQUIRED, K
            KEY_WATER, KEY_BACKGROUND, KEY_MAP, KEY_COUNT };
 const char *const kKeyNames[KEY_COUNT] = {"name", "theme", "bombs", "bars", "bricks",
                                           "required", "time", "water", "background", "map"};
-const char *const kThemeNames[THEME_COUNT] = {"caves", "garden", "factory"};
+const char *const kThemeNames[THEME_COUNT] = {"caves", "garden", "factory", "ice", "desert", "temple"};
 
 struct ParseState {
   Reader rd;

@@ -22,7 +22,15 @@ constexpr int kSrcMaxBonuses = 8;
 constexpr int kSrcMaxHardZones = 500;
 constexpr int kSrcMaxArrows = 8;
 
-enum LevelTheme { THEME_CAVES = 0, THEME_GARDEN = 1, THEME_FACTORY = 2, THEME_COUNT = 3 };
+enum LevelTheme {
+  THEME_CAVES = 0,
+  THEME_GARDEN = 1,
+  THEME_FACTORY = 2,
+  THEME_ICE = 3,
+  THEME_DESERT = 4,
+  THEME_TEMPLE = 5,
+  THEME_COUNT = 6
+};
 
 // Map characters.
 constexpr char MAP_AIR = '.';
