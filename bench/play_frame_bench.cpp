@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/session.h"
 #include "level/level_flow.h"
 #include "level/level_setup.h"
 #include "level/view.h"
@@ -17,6 +18,7 @@
 #include "objects/sprites.h"
 #include "objects/tools.h"
 #include "shell/display.h"
+#include "shell/game_state.h"
 #include "shell/main_loop.h"
 #include "shell/random.h"
 #include "shell/startup.h"
@@ -28,6 +30,7 @@ Drop *bench_drops = nullptr;
 // A 640 x 400 level: open space with a floor and walls, 100 sources' worth of drops
 // spread over the open area, and doors, lifts, bonuses and the pointer in view.
 bool build_level() {
+  start_new_game(NewGame{7, 0});
   if (!level_palette) level_palette = static_cast<uint8_t *>(std::calloc(768, 1));
   if (!qmx_palette) qmx_palette = static_cast<uint8_t *>(std::calloc(768, 1));
   if (!temp_mem1) temp_mem1 = static_cast<uint8_t *>(std::calloc(TEMP_MEM_SIZE, 1));
@@ -78,23 +81,13 @@ bool build_level() {
   for (int i = 0; i < 4; ++i) bonuses[i] = {15 + 25 * i, 120, i, 0};
   arrow_count = 0;
 
-  reset_panel_clock();
-  reset_tools();
-  reset_brick_line();
-  reset_doors_and_lifts();
-  reset_bonuses();
-  reset_arrows();
+  reset_level_objects();
   view_x = view_y = 0;
+  // Straight into play on the play screen.
+  game_state = SCREEN_PLAY;
   level_pending = 0;
   level_step = STEP_PLAY;
   level_fade = 40;
-  level_fade_step = 2;
-  start_click_held = 0;
-  frame_delta = 1.0f;
-  mouse_x = 100;
-  mouse_y = 100;
-  mouse_buttons = 0;
-  key_escape = 0;
   return true;
 }
 
@@ -103,8 +96,12 @@ void BM_PlayFrame(benchmark::State &state) {
     state.SkipWithError("no memory");
     return;
   }
+  static ReplayFrame frame;
+  frame.elapsed_ms = 17;
+  frame.pointer_x = 100;
+  frame.pointer_y = 100;
   for (auto _ : state) {
-    run_level();
+    run_frame(frame);
     benchmark::DoNotOptimize(frame_buffer[0]);
   }
   release_level();

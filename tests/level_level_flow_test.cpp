@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/records.h"
+#include "game/session.h"
 #include "level/level_flow.h"
 #include "level/level_setup.h"
 #include "objects/panel.h"
@@ -36,6 +37,7 @@ void ensure_shell_buffers() {
 struct FlowTest : ::testing::Test {
   std::string dir;
   int frames_run = 0;
+  uint32_t frame_ms = 17;
 
   void start(const LevelData &level, int levels) {
     dir = make_data_folder("flow", level, levels);
@@ -56,7 +58,7 @@ struct FlowTest : ::testing::Test {
     key_return = key_escape = key_up = key_down = key_left = key_right = 0;
     mouse_x = 128;
     mouse_y = 100;
-    frame_delta = 1.02f;  // 17 ms
+    frame_ms = 17;
   }
   void SetUp() override { start(basin_level(), 2); }
   void TearDown() override {
@@ -64,8 +66,17 @@ struct FlowTest : ::testing::Test {
     remove_folder(dir);
   }
 
+  // One frame through the game's own frame function, with the pointer and buttons the
+  // test has set; only the play screen is run (the menu is not part of these tests).
   void frame() {
-    if (game_state == 100) run_level();
+    if (game_state == SCREEN_PLAY) {
+      static ReplayFrame f;
+      f.elapsed_ms = frame_ms;
+      f.pointer_x = mouse_x;
+      f.pointer_y = mouse_y;
+      f.event_count = 0;
+      run_frame(f);
+    }
     ++frames_run;
   }
   void frames(int n) {
@@ -311,13 +322,13 @@ TEST_F(FlowTest, TheSameInputGivesTheSameFramesAndEndState) {
 
 TEST_F(FlowTest, LevelReachesFullColourWhateverTheFrameTime) {
   struct Row {
-    float delta;
+    uint32_t ms;  // frame time: 16 ms is 0.96 of a 60th, 42 ms 2.52
     bool start_during_fade;
-  } rows[] = {{0.96f, false}, {0.96f, true}, {1.02f, false}, {1.0f, true}, {2.5f, false}};
+  } rows[] = {{16, false}, {16, true}, {17, false}, {17, true}, {42, false}};
   for (const Row &r : rows) {
     TearDown();
     start(basin_level(), 2);
-    frame_delta = r.delta;
+    frame_ms = r.ms;
     frame();
     press(128, 100);
     frame();
@@ -332,7 +343,7 @@ TEST_F(FlowTest, LevelReachesFullColourWhateverTheFrameTime) {
     frames(40);
     for (int i = 0; i < 256; ++i)
       for (int c = 0; c < 3; ++c)
-        ASSERT_EQ(screen_colors[i][c], qmx_palette[3 * i + c]) << "delta " << r.delta << " entry " << i;
+        ASSERT_EQ(screen_colors[i][c], qmx_palette[3 * i + c]) << "ms " << r.ms << " entry " << i;
   }
 }
 
@@ -345,12 +356,12 @@ TEST_F(FlowTest, FadeOutAndResultFadeStepOncePerFrameWhateverTheFrameTime) {
         if (screen_colors[i][c] != ((palette[3 * i + c] * level) >> 5)) return false;
     return true;
   };
-  for (float delta : {0.5f, 1.0f, 2.5f}) {
+  for (uint32_t delta : {8u, 17u, 42u}) {
     TearDown();
     start(basin_level(), 2);
     to_play();
     frame();  // the start click is seen released
-    frame_delta = delta;
+    frame_ms = delta;
     press(280, 40);  // the end button
     frame();
     release();
@@ -388,7 +399,7 @@ TEST_F(FlowTest, ClockAndWaterKeepTimeAtOneStepPerFrameAtMost) {
     to_play();
     const float ticks_before = level_ticks;
     for (int i = 0; i < 300; ++i) {
-      frame_delta = frame_delta_for(r.pattern[i % r.pattern.size()]);
+      frame_ms = r.pattern[i % r.pattern.size()];
       frame();
     }
     const int ticks = int(level_ticks - ticks_before);

@@ -8,7 +8,7 @@
 
 #include "level/level_flow.h"
 #include "level/level_setup.h"
-#include "level/level_verify.h"
+#include "game/verify.h"
 #include "play_fixtures.h"
 #include "shell/paths.h"
 
@@ -17,10 +17,13 @@ using namespace play_fixture;
 namespace {
 
 // Overview: a click, then the fade runs down; ready: a press on the start button.
+// The game's two start-up frames (intro, menu set-up), then the level: the overview is
+// left with a click and start is pressed.
 const char *const START =
     "runnel-replay 1\n"
     "seed 42\n"
     "frame 17 128 100\n"
+    "idle 2\n"
     "frame 17 128 100\n"
     "button-down 1\n"
     "frame 17 128 100\n"
@@ -48,10 +51,10 @@ struct VerifyTest : ::testing::Test {
     std::ofstream(path) << text;
     return path;
   }
-  std::string report_text(const VerifyReport &r) {
+  std::string report_text(const EndState &r) {
     const std::string path = dir + "/report.txt";
     FILE *f = std::fopen(path.c_str(), "w");
-    print_verify_report(r, f);
+    print_end_state(r, f);
     std::fclose(f);
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -68,24 +71,24 @@ TEST_F(VerifyTest, EndStatesOfReplays) {
     const char *end;
   } rows[] = {
       // Started, then the replay ends: play goes on until the time is up; the basin wins.
-      {"wait", START, VERIFY_WON, "won"},
+      {"wait", START, END_WON, "won"},
       // Ended at once with the end button: hardly any water has arrived.
-      {"quick", std::string(START) + "idle 30\nframe 17 280 40\nbutton-down 1\nframe 17 280 40\n", VERIFY_LOST,
+      {"quick", std::string(START) + "idle 30\nframe 17 280 40\nbutton-down 1\nframe 17 280 40\n", END_LOST,
        "lost"},
       // Escape during play.
-      {"escape", std::string(START) + "idle 5\nframe 17 100 100\nkey-down escape\nidle 3\n", VERIFY_UNFINISHED,
+      {"escape", std::string(START) + "idle 5\nframe 17 100 100\nkey-down escape\nidle 3\n", END_UNFINISHED,
        "escape"},
       // Never leaves the overview.
-      {"overview", "runnel-replay 1\nseed 1\nframe 17 10 10\nidle 50\n", VERIFY_UNFINISHED, "unfinished"},
+      {"overview", "runnel-replay 1\nseed 1\nframe 17 10 10\nidle 50\n", END_UNFINISHED, "unfinished"},
       // The window closed.
-      {"quit", std::string(START) + "frame 17 10 10\nquit\n", VERIFY_UNFINISHED, "quit"},
+      {"quit", std::string(START) + "frame 17 10 10\nquit\n", END_UNFINISHED, "quit"},
   };
   for (const Row &r : rows) {
-    const VerifyReport report = verify_level(1, replay(r.name, r.text).c_str());
-    EXPECT_EQ(report.status, r.status) << r.name << ": " << report.message;
-    EXPECT_STREQ(report.end, r.end) << r.name;
+    const EndState report = verify_level(1, replay(r.name, r.text).c_str());
+    EXPECT_EQ(report.status, r.status) << r.name << ": " << report.note;
+    EXPECT_STREQ(report.result, r.end) << r.name;
     EXPECT_EQ(report.seed, r.text.find("seed 42") != std::string::npos ? 42u : 1u) << r.name;
-    if (r.status == VERIFY_WON) {
+    if (r.status == END_WON) {
       EXPECT_EQ(report.ticks, 5 * 72 + 1);
       EXPECT_EQ(report.total, 50);
       EXPECT_GE(report.percent, 50);
@@ -120,9 +123,9 @@ TEST_F(VerifyTest, BadInputIsRefusedWithAMessage) {
   };
   for (const Row &r : rows) {
     const std::string path = r.name ? replay(r.name, r.text) : dir + "/missing.txt";
-    const VerifyReport report = verify_level(r.level, path.c_str());
-    EXPECT_EQ(report.status, VERIFY_BAD_INPUT) << path;
-    EXPECT_NE(std::string(report.message).find(r.message_part), std::string::npos) << report.message;
+    const EndState report = verify_level(r.level, path.c_str());
+    EXPECT_EQ(report.status, END_ERROR) << path;
+    EXPECT_NE(std::string(report.note).find(r.message_part), std::string::npos) << report.note;
   }
   EXPECT_EQ(schoc, nullptr);
 }
@@ -131,8 +134,8 @@ TEST_F(VerifyTest, LevelArgumentIsADecimalNumber) {
   struct Row {
     const char *text;
     int level;
-  } rows[] = {{"1", 1}, {"50", 50}, {"9999", 9999}, {"0", 0},  {"-3", 0},
-              {"", 0},  {"3x", 0},  {"12345", 0},   {" 4", 0}, {"+4", 0}};
+  } rows[] = {{"1", 1}, {"50", 50}, {"51", 0}, {"9999", 0}, {"0", 0},  {"-3", 0},
+              {"", 0},  {"3x", 0},  {"12345", 0}, {" 4", 0}, {"+4", 0}};
   for (const Row &r : rows) EXPECT_EQ(parse_level_argument(r.text), r.level) << r.text;
 }
 
@@ -148,10 +151,10 @@ TEST_F(VerifyTest, CommandLineExitStatus) {
     std::string args;
     int status;
   } rows[] = {
-      {"--data '" + dir + "' 1 '" + wait + "'", VERIFY_WON},
-      {"--data '" + dir + "' 1", VERIFY_BAD_INPUT},
-      {"--data '" + dir + "' one '" + wait + "'", VERIFY_BAD_INPUT},
-      {"--data '" + dir + "' 2 '" + wait + "'", VERIFY_BAD_INPUT},
+      {"--data '" + dir + "' 1 '" + wait + "'", END_WON},
+      {"--data '" + dir + "' 1", END_ERROR},
+      {"--data '" + dir + "' one '" + wait + "'", END_ERROR},
+      {"--data '" + dir + "' 2 '" + wait + "'", END_ERROR},
       {"--help", 0},
   };
   for (const Row &r : rows) {

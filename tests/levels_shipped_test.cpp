@@ -1,11 +1,6 @@
-// Tests of the shipped levels: every level's solution wins and pressing start alone loses,
-// with the end states kept as expected text, and the compiled pictures respect the size and
-// colour rules of the level set-up.
-//
-// The expected end states live in levels/expected/nivoN.win.txt and nivoN.idle.txt. After an
-// intended change to the water or the objects, rewrite them with
-//   RUNNEL_UPDATE_EXPECTED=1 ./runnel_tests --gtest_filter='LevelsShipped.*'
-// and review the difference.
+// Tests of the shipped levels: the course has its levels and themes, and the compiled
+// pictures respect the size and colour rules of the level set-up. (Whether each level is
+// won by its solution and lost by an idle run is proven in game_end_state_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -46,25 +41,6 @@ std::vector<int> shipped_levels() {
   return levels;
 }
 
-std::string read_text(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// Runs a command; its standard output goes to `out`, its exit status is returned.
-int run(const std::string &command, std::string *out) {
-  out->clear();
-  FILE *p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out->append(buffer, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(LevelsShipped, TenLevelsInThreeThemesAtLeast) {
   std::vector<int> levels = shipped_levels();
   EXPECT_GE(levels.size(), 10u);
@@ -78,48 +54,8 @@ TEST(LevelsShipped, TenLevelsInThreeThemesAtLeast) {
   EXPECT_GE(themes.size(), 3u);
 }
 
-struct VerifyRun {
-  const char *kind;    // "win" or "idle"
-  int expected_status; // 0 won, 1 lost
-};
-
-// Every shipped level: the solution wins, start alone loses, and both end states match the
-// expected text.
-TEST(LevelsShipped, SolutionsWinAndIdleRunsLose) {
-  const bool update = std::getenv("RUNNEL_UPDATE_EXPECTED") != nullptr;
-  const std::string replays = kBinary + "/level_replays";
-  ASSERT_EQ(std::system(("mkdir -p '" + replays + "'").c_str()), 0);
-  const VerifyRun runs[] = {{"win", 0}, {"idle", 1}};
-  for (int n : shipped_levels()) {
-    static SourceLevel src;
-    static Solution solution;
-    char error[300];
-    ASSERT_TRUE(load_level_source(level_path(n, ".txt").c_str(), &src, error, sizeof error)) << error;
-    ASSERT_TRUE(load_solution(level_path(n, ".solution").c_str(), src, &solution, error, sizeof error))
-        << error;
-    for (const VerifyRun &r : runs) {
-      const bool win = r.kind[0] == 'w';
-      const std::string name = "nivo" + std::to_string(n) + "." + r.kind;
-      const std::string replay = replays + "/" + name + ".rpl";
-      FILE *f = std::fopen(replay.c_str(), "w");
-      ASSERT_NE(f, nullptr) << replay;
-      write_solution_replay(src, win ? &solution : nullptr, f);
-      std::fclose(f);
-      std::string out;
-      const int status = run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + kBinary +
-                                 "/runnel_verify' --data '" + kBinary + "/data' " +
-                                 std::to_string(n) + " '" + replay + "'",
-                             &out);
-      EXPECT_EQ(status, r.expected_status) << name << ":\n" << out;
-      const std::string expected_path = kSource + "/levels/expected/" + name + ".txt";
-      if (update) {
-        std::ofstream(expected_path, std::ios::binary) << out;
-        continue;
-      }
-      EXPECT_EQ(out, read_text(expected_path)) << name << " differs from " << expected_path;
-    }
-  }
-}
+// The solutions and idle runs are played through the game and the verifier in
+// game_end_state_test.cpp, which also compares their end states with levels/expected/.
 
 // Palette indices a level picture may use: 1..191 (192..223 are the water ramp, 224..255
 // the panel's), and 0 where the picture is transparent.

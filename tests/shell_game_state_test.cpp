@@ -16,6 +16,7 @@
 #include "frontend/pages.h"
 #include "frontend/records.h"
 #include "frontend_fixtures.h"
+#include "game/session.h"
 #include "shell/config.h"
 #include "shell/display.h"
 #include "shell/game_state.h"
@@ -54,18 +55,7 @@ class GameStateReplay : public ::testing::Test {
     std::snprintf(game_path, sizeof game_path, ".\\");
     std::snprintf(menu_path, sizeof menu_path, "Graphics\\Menu_fr\\");
     load_records();
-    game_state = 0;
-    fade_level = 0;
-    fade_direction = 1;
-    selected_item = 0;
-    chosen_item = 0;
-    last_pointer[0] = last_pointer[1] = 0;
-    scroll_position = 0;
-    std::memset(entered_name, 0, sizeof entered_name);
-    level_select_used = 0;
-    key_return = key_escape = key_up = key_down = key_left = key_right = 0;
-    mouse_buttons = 0;
-    current_level = 1;
+    start_new_game(NewGame{1, 0});
     free_page_buffers();
   }
   void TearDown() override {
@@ -73,8 +63,8 @@ class GameStateReplay : public ::testing::Test {
     fixtures::remove_tree(user);
   }
 
-  // Plays the frames of a replay text (without its header) through the state machine as the
-  // main loop does, one snapshot per frame.
+  // Plays the frames of a replay text (without its header) through the game's frame
+  // function, one snapshot per frame.
   std::vector<Snap> play(const std::string &body) {
     std::string text = "runnel-replay 1\nseed 1\n" + body;
     FILE *f = fmemopen(text.data(), text.size(), "r");
@@ -88,18 +78,13 @@ class GameStateReplay : public ::testing::Test {
       return snaps;
     }
     static ReplayFrame frame;
-    running = 1;
     // State 100 belongs to the level flow and its own tests: a run stops when a game starts.
     while (running && game_state != 100) {
       int got = replay_read_frame(f, &frame, &line, &idle, err, sizeof err);
       if (got < 0) ADD_FAILURE() << "line " << line << ": " << err;
       if (got != 1) break;
-      frame_delta = frame_delta_for(frame.elapsed_ms);
-      mouse_x = frame.pointer_x;
-      mouse_y = frame.pointer_y;
-      for (int i = 0; i < frame.event_count; i++) handle_input_event(frame.events[i]);
       int ran = game_state;
-      int result = game_state_step();
+      int result = run_frame(frame) ? 1 : 0;
       snaps.push_back({ran, game_state, fade_level, fade_direction, selected_item, scroll_position,
                        result, frame_hash(frame_buffer, screen_colors)});
       if (!result) break;
@@ -153,17 +138,19 @@ TEST_F(GameStateReplay, IntroLeadsToTheMenu) {
   struct Row {
     const char *what;
     std::string script;
+    const char *path;  // a release on the intro leaves it while the frame's input is handled,
+                       // so that frame's step is already the one after the intro
   } rows[] = {
       {"Return, still held when the menu opens",
-       wait(3) + "frame 16 0 0\nkey-down return\n" + wait(80)},
-      {"a click", wait(3) + click(5, 5) + wait(80)},
-      {"a button release alone", wait(3) + "frame 16 0 0\nbutton-up 1\n" + wait(80)},
+       wait(3) + "frame 16 0 0\nkey-down return\n" + wait(80), "0 1 2 10 11"},
+      {"a click", wait(3) + click(5, 5) + wait(80), "0 1 2 10 11"},
+      {"a button release alone", wait(3) + "frame 16 0 0\nbutton-up 1\n" + wait(80), "0 1 10 11"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
     SetUp();
     auto snaps = play(row.script);
-    EXPECT_EQ(path_of(snaps), "0 1 2 10 11");
+    EXPECT_EQ(path_of(snaps), row.path);
     EXPECT_EQ(snaps.back().direction, 1)
         << "the press that left the intro does not confirm the menu";
     EXPECT_GT(snaps.back().fade, 32.0f);

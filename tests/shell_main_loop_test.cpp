@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/display.h"
+#include "frontend/records.h"
 #include "shell/game_state.h"
 #include "shell/sound.h"
 #include "test_util.h"

@@ -160,3 +160,26 @@ TEST(ReplayFormat, WrittenFramesReadBackTheSame) {
 }
 
 }  // namespace
+
+// The example replay of the README, comments after items included, is read as it stands.
+TEST(ReplayFormat, ReadmeExampleIsAccepted) {
+  std::FILE *f = std::fopen(RUNNEL_SOURCE_DIR "/README.md", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string readme;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) readme.append(buffer, n);
+  std::fclose(f);
+  const size_t start = readme.find("```\nrunnel-replay 1\n");
+  ASSERT_NE(start, std::string::npos) << "no example replay in the README";
+  const size_t end = readme.find("```", start + 3);
+  const std::string example = readme.substr(start + 4, end - start - 4);
+  uint32_t seed = 0;
+  std::string error;
+  const std::vector<ReplayFrame> frames = read_all(example, &seed, &error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(seed, 42u);
+  ASSERT_EQ(frames.size(), 43u);  // frame, 40 idle, frame, frame
+  EXPECT_EQ(frames.back().event_count, 2 * 7 + 1) << "warps12 typed, then Return";
+  EXPECT_EQ(frames.back().events[0].character, 'w');
+}

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "shell/config.h"
-#include "shell/game_state.h"
 #include "shell/message_box.h"
 #include "shell/paths.h"
 
@@ -20,6 +19,8 @@ player_entry *player_list = nullptr;
 int player_count = 0;
 int player_capacity = 0;
 int current_player = -1;
+char entered_name[20];
+int level_select_used = 0;
 size_t records_write_limit = SIZE_MAX;
 
 namespace {
@@ -362,4 +363,10 @@ void update_player_level(int level) {
   e.level = level;
   // Saved at once, so the level reached is there at the next start.
   save_records();
+}
+
+void reset_session_records() {
+  current_player = -1;
+  level_select_used = 0;
+  memset(entered_name, 0, sizeof entered_name);
 }

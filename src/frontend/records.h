@@ -36,6 +36,10 @@ extern int player_capacity;
 // Index in player_list of this game's player, or -1 when the game was started with the
 // level-select prefix or the list was full: the level update then touches nobody's entry.
 extern int current_player;
+extern char entered_name[20];  // name typed at name entry (at most 10 characters)
+extern int level_select_used;  // a level-select name was used during this run: no records kept
+// A new game: no player chosen yet, no name, records kept again.
+void reset_session_records();
 
 // Start-up: reads the records file of the GamePath folder (creating it with the default table
 // when there is none). A damaged file loads what it holds whole and says so on stderr.

@@ -17,7 +17,6 @@
 #include "objects/tools.h"
 #include "shell/config.h"
 #include "shell/display.h"
-#include "shell/game_state.h"
 #include "shell/main_loop.h"
 #include "shell/paths.h"
 #include "shell/random.h"
@@ -34,11 +33,12 @@ int start_click_held = 0;
 int level_result = RESULT_FAILED;
 int game_completed = 0;
 AttemptOutcome last_attempt = {};
+int attempts_ended = 0;
 
 namespace {
 
-constexpr int MENU_FADE_CURRENT = 14;  // back to the menu, fading current_palette
-constexpr int MENU_FADE_PLAY = 16;     // back to the menu, fading qmx_palette
+// Set by a step that leaves the level; run_level hands it to the screens.
+LevelExit exit_asked = LEVEL_STAYS;
 
 bool fade_in_range(float f) { return f >= 0 && f <= 32; }
 
@@ -79,16 +79,6 @@ void menu_picture_path(char *out, size_t size, const char *file) {
   std::snprintf(out, size, "%s%s", menu_path, file);
 }
 
-void reset_level_objects() {
-  reset_panel_clock();
-  reset_tools();
-  reset_brick_line();
-  reset_doors_and_lifts();
-  reset_bonuses();
-  reset_arrows();
-  draw_pass = 0;
-}
-
 // Stage B: loads the level of current_level. Returns false when it could not be set up.
 // A missing level file ends the game with a failure status (the message has been
 // printed). After an allocation failure the report has released every buffer; the shell's
@@ -105,7 +95,7 @@ bool load_level() {
       game_exit_status = 1;
       running = 0;
     } else {
-      game_state = MENU_FADE_CURRENT;
+      exit_asked = LEVEL_LEFT;
     }
     return false;
   }
@@ -203,6 +193,7 @@ void end_attempt() {
   last_attempt.required = required_percent;
   last_attempt.ticks = static_cast<int>(level_ticks);
   last_attempt.map_hash = collision_map_hash();
+  ++attempts_ended;
 
   const int arrived = arrived_drops;
   const float ticks = level_ticks;
@@ -326,7 +317,7 @@ void step_result() {
       level_pending = 1;
       key_return = 0;
       mouse_buttons = 0;
-      game_state = MENU_FADE_CURRENT;
+      exit_asked = LEVEL_LEFT;
       return;
     }
     level_fade_step = -1;
@@ -339,6 +330,29 @@ void step_result() {
 } // namespace
 
 void reset_attempt_outcome() { last_attempt = {}; }
+
+void reset_level_objects() {
+  reset_panel_clock();
+  reset_tools();
+  reset_brick_line();
+  reset_doors_and_lifts();
+  reset_bonuses();
+  reset_arrows();
+  draw_pass = 0;
+}
+
+void reset_level_flow() {
+  level_step = STEP_LOAD_PICTURE;
+  level_fade = 0;
+  level_fade_step = 2;
+  clock_accum = water_accum = scroll_accum = 0;
+  start_click_held = 0;
+  level_result = RESULT_FAILED;
+  game_completed = 0;
+  applied_fade = -1;
+  ready_blink_short = ready_blink_long = 0;
+  reset_attempt_outcome();
+}
 
 bool in_start_button(int x, int y) { return x >= 261 && x <= 314 && y >= 7 && y <= 23; }
 
@@ -372,7 +386,8 @@ uint64_t collision_map_hash() {
   return h;
 }
 
-void run_level() {
+LevelExit run_level() {
+  exit_asked = LEVEL_STAYS;
   // A. Escape leaves to the menu; nothing else happens while it is held.
   if (key_escape) {
     if (level_pending == 0) {
@@ -380,12 +395,12 @@ void run_level() {
       level_pending = 1;
       game_completed = 0;
       const bool playing = level_step == STEP_READY || level_step == STEP_PLAY || level_step == STEP_FADE_OUT;
-      game_state = playing ? MENU_FADE_PLAY : MENU_FADE_CURRENT;
+      return playing ? LEVEL_LEFT_IN_PLAY : LEVEL_LEFT;
     }
-    return;
+    return LEVEL_STAYS;
   }
   // B. Level load.
-  if (level_pending == 1 && !load_level()) return;
+  if (level_pending == 1 && !load_level()) return exit_asked;
 
   // The steps are tested in order, so a step that moves on is followed by the next one
   // in the same call.
@@ -396,4 +411,5 @@ void run_level() {
   if (level_step == STEP_FADE_OUT) step_fade_out();
   if (level_step == STEP_RESULT_LOAD) step_result_load();
   if (level_step == STEP_RESULT) step_result();
+  return exit_asked;
 }

@@ -39,7 +39,13 @@ struct AttemptOutcome {
   uint64_t map_hash;   // FNV-1a of the level's collision cells
 };
 extern AttemptOutcome last_attempt;
+extern int attempts_ended;    // attempts ended since the program started (never reset)
 void reset_attempt_outcome();
+// Every object of the loaded level back to its start (the panel clock, tools, brick line,
+// doors and lifts, bonuses, arrows), as loading a level does.
+void reset_level_objects();
+// Back to a fresh game's state: no attempt, the first step of a level next.
+void reset_level_flow();
 
 // Screen regions of the ready step and play (screen pixels, bounds inclusive).
 bool in_start_button(int x, int y);
@@ -53,5 +59,11 @@ bool next_level_exists(int level);
 // 64-bit FNV-1a over the level's cells (map rows 0..H-1, columns 0..W/2-1); 0 without a level.
 uint64_t collision_map_hash();
 
-// One frame of the level attempt; sets game_state to 14 or 16 to leave to the menu.
-void run_level();
+// What a frame of the level asks of the screens around it.
+enum LevelExit {
+  LEVEL_STAYS = 0,
+  LEVEL_LEFT = 1,          // back to the menu, fading the picture shown (result, overview)
+  LEVEL_LEFT_IN_PLAY = 2,  // back to the menu from the ready step or play, fading play's palette
+};
+// One frame of the level attempt.
+LevelExit run_level();

@@ -132,3 +132,10 @@ void refresh_display() {
   if (display_changed) SDL_Flip(screen_surface);
   display_changed = false;
 }
+
+void close_video() {
+  if (scale_surface) SDL_FreeSurface(scale_surface);
+  scale_surface = nullptr;
+  screen_surface = nullptr;
+  picture_staged = false;
+}

@@ -21,6 +21,8 @@ extern int screen_height;
 extern uint32_t video_flags;
 extern SDL_Surface *screen_surface;
 extern SDL_Surface *scale_surface;
+// Frees the staging surface and forgets the display (before SDL_Quit, which closes it).
+void close_video();
 
 // Uploads `palette` (768 bytes) to both surfaces.
 void set_palette(const uint8_t *palette);

@@ -17,15 +17,13 @@
 #include "shell/sound.h"
 #include "shell/startup.h"
 
-int game_state = 0;
+int game_state = SCREEN_START;
 float fade_level = 0;
 int fade_direction = 1;
 int selected_item = 0;
 int chosen_item = 0;
 int last_pointer[2] = {0, 0};
 float scroll_position = 0;
-char entered_name[20];
-int level_select_used = 0;
 int direct_start_level = 0;
 
 namespace {
@@ -68,7 +66,7 @@ void enter_screen(int state) {
 // Back to the menu as it was left: glow, selection and pointer stay.
 void back_to_menu() {
   free_page_buffers();
-  enter_screen(11);
+  enter_screen(SCREEN_MENU);
   change_music(MENU_MUSIC);
 }
 
@@ -110,10 +108,10 @@ int menu_step() {
   }
   if (fade_level <= -1.0f) {
     switch (chosen_item) {
-      case 0: game_state = 12; break;
-      case 1: game_state = 20; break;
+      case 0: game_state = SCREEN_MENU_PLAY; break;
+      case 1: game_state = SCREEN_RECORDS_OPEN; break;
       case 2:
-        game_state = 30;
+        game_state = SCREEN_ABOUT_OPEN;
         fade_level = 0;
         break;
       default: return 0;  // quit, once the menu has faded to black
@@ -137,7 +135,7 @@ void open_records_page() {
   page_path(background, sizeof background, "fondabout.pcx");
   if (records_page_open(background) != 1) return;  // tried again next frame
   scroll_position = 0;
-  enter_screen(21);
+  enter_screen(SCREEN_RECORDS);
   change_music(PAGE_MUSIC);
 }
 
@@ -150,31 +148,42 @@ void open_about_page() {
   if (opened == PAGE_OPEN_FAILED) {
     // The about picture cannot be shown: back to the menu rather than trying for ever.
     free_page_buffers();
-    enter_screen(11);
+    enter_screen(SCREEN_MENU);
     return;
   }
   scroll_position = 0;
-  enter_screen(32);
+  enter_screen(SCREEN_ABOUT);
   change_music(PAGE_MUSIC);
 }
 
 }  // namespace
 
+void reset_screens() {
+  game_state = SCREEN_START;
+  fade_level = 0;
+  fade_direction = 1;
+  selected_item = 0;
+  chosen_item = 0;
+  last_pointer[0] = last_pointer[1] = 0;
+  scroll_position = 0;
+  direct_start_level = 0;
+}
+
 int action_pressed() { return key_return == 1 || mouse_buttons != 0 ? 1 : 0; }
 
 void records_reset_key() {
-  if (game_state != 21) return;
+  if (game_state != SCREEN_RECORDS) return;
   free_page_buffers();
   reset_records();
   char background[256];
   page_path(background, sizeof background, "fondabout.pcx");
   // Scroll and fade carry on; a page that cannot be rebuilt is opened again from scratch.
-  if (records_page_open(background) != 1) game_state = 20;
+  if (records_page_open(background) != 1) game_state = SCREEN_RECORDS_OPEN;
 }
 
 int game_state_step() {
   switch (game_state) {
-    case 0:
+    case SCREEN_START:
       menu_load();
       load_pcx("Graphics\\intro.pcx", frame_buffer, current_palette, 0, sizeof frame_buffer);
       fade_palette(current_palette, 0);
@@ -182,75 +191,81 @@ int game_state_step() {
       fade_level = 0;
       fade_direction = 1;
       clear_confirm();
-      game_state = direct_start_level > 0 ? 10 : 1;
+      game_state = direct_start_level > 0 ? SCREEN_MENU_RESET : SCREEN_INTRO;
       load_sounds();
       return 1;
-    case 1:
+    case SCREEN_INTRO:
       // Whole steps per frame: the intro reaches full colour after 33 frames.
       fade_with(current_palette);
       fade_level += static_cast<float>(fade_direction);
-      if (action_pressed()) game_state = 2;
+      if (action_pressed()) game_state = SCREEN_INTRO_LEFT;
       return 1;
-    case 2: game_state = 10; return 1;
-    case 10:
+    case SCREEN_INTRO_LEFT: game_state = SCREEN_MENU_RESET; return 1;
+    case SCREEN_MENU_RESET:
       if (!menu_reset()) return 0;
       selected_item = 0;
       menu_select(0);
-      enter_screen(11);
+      enter_screen(SCREEN_MENU);
       if (direct_start_level > 0) {
         // A level asked for on the command line is played like a level-select name, so
         // nobody's records or progress change; Escape leads to the menu as usual.
         std::snprintf(entered_name, sizeof entered_name, "WARPS%d", direct_start_level);
         direct_start_level = 0;
-        enter_screen(100);
+        enter_screen(SCREEN_PLAY);
         current_level = choose_start_level(entered_name);
       }
       return 1;
-    case 11: return menu_step();
-    case 12: game_state = 50; return 1;
-    case 14:
-    case 16:
+    case SCREEN_MENU: return menu_step();
+    case SCREEN_MENU_PLAY: game_state = SCREEN_NAME_OPEN; return 1;
+    case SCREEN_LEAVE_LEVEL:
+    case SCREEN_LEAVE_PLAY:
       fade_level = 32;
       fade_direction = -1;
-      game_state += 1;
+      game_state = game_state == SCREEN_LEAVE_LEVEL ? SCREEN_LEAVE_LEVEL_FADE : SCREEN_LEAVE_PLAY_FADE;
       return 1;
-    case 15:
-    case 17:
-      fade_with(game_state == 15 ? current_palette : qmx_palette);
+    case SCREEN_LEAVE_LEVEL_FADE:
+    case SCREEN_LEAVE_PLAY_FADE:
+      fade_with(game_state == SCREEN_LEAVE_LEVEL_FADE ? current_palette : qmx_palette);
       fade_step();
       present_frame(frame_buffer);
-      if (fade_level <= -1.0f) game_state = 19;
+      if (fade_level <= -1.0f) game_state = SCREEN_BACK_TO_MENU;
       return 1;
-    case 19:
+    case SCREEN_BACK_TO_MENU:
       change_music(MENU_MUSIC);
-      enter_screen(11);
+      enter_screen(SCREEN_MENU);
       return 1;
-    case 20: open_records_page(); return 1;
-    case 21: page_step(records_page_draw, 22); return 1;
-    case 22:
-    case 33: back_to_menu(); return 1;
-    case 30: open_about_page(); return 1;
-    case 32: page_step(about_page_draw, 33); return 1;
-    case 50:
+    case SCREEN_RECORDS_OPEN: open_records_page(); return 1;
+    case SCREEN_RECORDS: page_step(records_page_draw, SCREEN_RECORDS_CLOSE); return 1;
+    case SCREEN_RECORDS_CLOSE:
+    case SCREEN_ABOUT_CLOSE: back_to_menu(); return 1;
+    case SCREEN_ABOUT_OPEN: open_about_page(); return 1;
+    case SCREEN_ABOUT: page_step(about_page_draw, SCREEN_ABOUT_CLOSE); return 1;
+    case SCREEN_NAME_OPEN:
       if (name_entry_open() != 1) return 1;  // tried again next frame
-      enter_screen(51);
+      enter_screen(SCREEN_NAME_ENTRY);
       std::memset(entered_name, 0, sizeof entered_name);
       return 1;
-    case 51:
+    case SCREEN_NAME_ENTRY:
       name_entry_draw(entered_name, fade_level, frame_buffer);
       fade_step();
       present_frame(frame_buffer);
       if (action_pressed()) leave_test();  // Escape does nothing here
-      if (fade_level <= -1.0f) game_state = 52;
+      if (fade_level <= -1.0f) game_state = SCREEN_NAME_DONE;
       return 1;
-    case 52:
+    case SCREEN_NAME_DONE:
       free_page_buffers();
       selected_item = 0;
       menu_select(0);
-      enter_screen(100);
+      enter_screen(SCREEN_PLAY);
       current_level = choose_start_level(entered_name);
       return 1;
-    case 100: run_level(); return 1;
+    case SCREEN_PLAY:
+      switch (run_level()) {
+        case LEVEL_LEFT: game_state = SCREEN_LEAVE_LEVEL; break;
+        case LEVEL_LEFT_IN_PLAY: game_state = SCREEN_LEAVE_PLAY; break;
+        default: break;
+      }
+      return 1;
     default: return 1;
   }
 }

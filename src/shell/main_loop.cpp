@@ -8,6 +8,8 @@
 
 #include "shell/config.h"
 #include "shell/display.h"
+#include "frontend/records.h"
+#include "game/session.h"
 #include "shell/game_state.h"
 #include "shell/replay.h"
 #include "shell/sound.h"
@@ -85,14 +87,11 @@ void read_live_input(ReplayFrame *frame) {
   // was a frame ago, and a quick move-and-click would act at that old place.
   SDL_PumpEvents();
   SDL_GetMouseState(&wx, &wy);
-  map_pointer(video_mode, wx, wy, &mouse_x, &mouse_y);
-  frame->pointer_x = mouse_x;
-  frame->pointer_y = mouse_y;
+  map_pointer(video_mode, wx, wy, &frame->pointer_x, &frame->pointer_y);
   frame->event_count = 0;
   if (has_carried_release) {
     has_carried_release = false;
     frame->events[frame->event_count++] = carried_release;
-    handle_input_event(carried_release);
   }
   SDL_Event ev;
   while (frame->event_count < REPLAY_MAX_EVENTS && SDL_PollEvent(&ev)) {
@@ -113,9 +112,7 @@ void read_live_input(ReplayFrame *frame) {
         e.kind = INPUT_BUTTON_DOWN;
         e.code = ev.button.button;
         // A press acts where it was made, even if the pointer moved on within the frame.
-        map_pointer(video_mode, ev.button.x, ev.button.y, &mouse_x, &mouse_y);
-        frame->pointer_x = mouse_x;
-        frame->pointer_y = mouse_y;
+        map_pointer(video_mode, ev.button.x, ev.button.y, &frame->pointer_x, &frame->pointer_y);
         break;
       case SDL_MOUSEBUTTONUP:
         e.kind = INPUT_BUTTON_UP;
@@ -133,7 +130,6 @@ void read_live_input(ReplayFrame *frame) {
       break;
     }
     frame->events[frame->event_count++] = e;
-    handle_input_event(e);
   }
 }
 
@@ -178,13 +174,13 @@ void handle_input_event(const InputEvent &e) {
         toggle_full_screen();
         return;
       }
-      if (game_state == 51 && edit_name(e)) return;
+      if (game_state == SCREEN_NAME_ENTRY && edit_name(e)) return;
       if (uint8_t *flag = flag_for(e.code)) *flag = 1;
       return;
     }
     case INPUT_KEY_UP:
       if (uint8_t *flag = flag_for(e.code)) *flag = 0;
-      if (e.code == KEY_F1 && game_state == 21) records_reset_key();
+      if (e.code == KEY_F1 && game_state == SCREEN_RECORDS) records_reset_key();
       if (e.code == KEY_F5) toggle_music();
       if (e.code == KEY_F9) save_shown_screenshot();
       return;
@@ -194,8 +190,8 @@ void handle_input_event(const InputEvent &e) {
     case INPUT_BUTTON_UP:
       if (e.code == 1) {
         mouse_buttons = 0;
-        if (game_state == 1) game_state = 2;
-      } else if ((e.code == 4 || e.code == 5) && (game_state == 21 || game_state == 32)) {
+        if (game_state == SCREEN_INTRO) game_state = SCREEN_INTRO_LEFT;
+      } else if ((e.code == 4 || e.code == 5) && (game_state == SCREEN_RECORDS || game_state == SCREEN_ABOUT)) {
         scroll_position += e.code == 4 ? -8.0f : 8.0f;
       }
       return;
@@ -205,32 +201,52 @@ void handle_input_event(const InputEvent &e) {
   }
 }
 
-void run_main_loop() {
+void reset_input() {
+  frame_delta = 0;
+  mouse_x = mouse_y = 0;
   mouse_buttons = 0;
+  key_return = key_escape = key_up = key_down = key_left = key_right = 0;
   running = 1;
-  bool replaying = replay_active();
+  has_carried_release = false;
+}
+
+void run_main_loop(const LoopOptions &options) {
+  running = 1;
+  const bool replaying = replay_active();
+  bool replay_over = false;
+  long idle_budget = 0;
   uint32_t previous = SDL_GetTicks();
   double deadline = previous;
   static ReplayFrame frame;
+  frame = {};
   while (running) {
     if (replaying) {
-      if (!replay_next_frame(&frame)) break;
-      frame_delta = frame_delta_for(frame.elapsed_ms);
-      mouse_x = frame.pointer_x;
-      mouse_y = frame.pointer_y;
-      for (int i = 0; i < frame.event_count; ++i) handle_input_event(frame.events[i]);
+      if (!replay_over && replay_next_frame(&frame)) {
+        note_replay_frame();
+      } else {
+        // The replay has run out. With end states asked for, an attempt in play goes on
+        // without new input (the last frame's time and pointer) until its clock ends it.
+        if (!replay_over) {
+          replay_over = true;
+          idle_budget = options.finish_attempt && !replay_failed() && attempt_in_play()
+                            ? frames_left_in_play(frame.elapsed_ms)
+                            : 0;
+        }
+        if (idle_budget-- <= 0 || !attempt_in_play()) break;
+        frame.event_count = 0;
+        note_idle_frame();
+      }
     } else {
       uint32_t now = SDL_GetTicks();
-      uint32_t elapsed = elapsed_ticks(previous, now);
+      frame.elapsed_ms = elapsed_ticks(previous, now);
       previous = now;
-      frame_delta = frame_delta_for(elapsed);
-      frame.elapsed_ms = elapsed;
       read_live_input(&frame);
       record_frame(frame);
     }
-    if (game_state_step() == 0) running = 0;
+    const bool go_on = run_frame(frame);
     refresh_display();
     frame_finished();
+    if (!go_on || (options.stop_after_attempt && end_states_taken() > 0)) break;
     if (!replaying) {
       // Wait for the next frame's turn; after a long stall start counting afresh.
       uint32_t now = SDL_GetTicks();
@@ -239,4 +255,5 @@ void run_main_loop() {
       if (deadline > now) SDL_Delay((uint32_t)(deadline - now));
     }
   }
+  finish_end_states(replay_over);
 }

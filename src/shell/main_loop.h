@@ -55,7 +55,15 @@ void handle_input_event(const InputEvent &event);
 // tap during a slow frame) is still seen by the screen for one frame.
 bool release_waits_for_next_frame(const InputEvent *taken, int count, const InputEvent &release);
 
-// Runs frames until `running` becomes 0. Input and frame times come from SDL, or from
-// the replay file when one is open (shell/replay.h); live play waits so that frames come
-// at most 60 times a second, a replay never waits.
-void run_main_loop();
+// Back to a fresh program's input: nothing held, the pointer at 0,0, running.
+void reset_input();
+
+struct LoopOptions {
+  bool finish_attempt;      // a replay that runs out during play lets the clock end the attempt
+  bool stop_after_attempt;  // the loop ends once the first attempt's end state is taken
+};
+// Runs frames until the game ends. Input and frame times come from SDL, or from the replay
+// file when one is open (shell/replay.h); each frame goes through run_frame
+// (game/session.h). Live play waits so that frames come at most 60 times a second, a
+// replay never waits.
+void run_main_loop(const LoopOptions &options);

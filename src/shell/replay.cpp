@@ -19,6 +19,7 @@
 namespace {
 
 FILE *replay_file = nullptr;
+char replay_error_message[1400];
 char replay_name[1024];
 uint32_t seed_of_replay = 0;
 int replay_line = 0;
@@ -68,6 +69,16 @@ bool read_line(FILE *f, char *buf, size_t size, bool *too_long) {
     }
   }
   if (n && buf[n - 1] == '\r') buf[--n] = 0;
+  // A '#' at the start of a line or after a blank starts a comment to the end of the line
+  // (so "type" cannot type a blank followed by '#').
+  for (size_t i = 0; i < n; ++i) {
+    if (buf[i] == '#' && (i == 0 || buf[i - 1] == ' ' || buf[i - 1] == '\t')) {
+      n = i;
+      while (n > 0 && (buf[n - 1] == ' ' || buf[n - 1] == '\t')) --n;
+      buf[n] = 0;
+      break;
+    }
+  }
   return true;
 }
 
@@ -361,8 +372,14 @@ bool replay_open(const char *path) {
 }
 
 bool replay_active() { return replay_file != nullptr; }
+
+void replay_close() {
+  if (replay_file) fclose(replay_file);
+  replay_file = nullptr;
+}
 uint32_t replay_seed() { return seed_of_replay; }
 bool replay_failed() { return replay_error; }
+const char *replay_error_text() { return replay_error_message; }
 int replay_frame_number() { return frames_run; }
 
 bool replay_next_frame(ReplayFrame *frame) {
@@ -370,7 +387,8 @@ bool replay_next_frame(ReplayFrame *frame) {
   char err[256];
   int r = replay_read_frame(replay_file, frame, &replay_line, &replay_idle, err, sizeof err);
   if (r < 0) {
-    fprintf(stderr, "runnel: %s:%d: %s\n", replay_name, replay_line, err);
+    snprintf(replay_error_message, sizeof replay_error_message, "%s:%d: %s", replay_name, replay_line, err);
+    fprintf(stderr, "runnel: %s\n", replay_error_message);
     replay_error = true;
   }
   if (r <= 0) return false;

@@ -21,7 +21,8 @@
 //   type TEXT                for each character c of TEXT (up to the end of the line):
 //                            key-down c c, key-up c (letters as lower-case key values)
 //   idle N                   N more frames like the last "frame" line, with no events
-//   # ...                    comment; blank lines are ignored
+//   # ...                    comment, also after an item (a '#' after a blank); blank lines
+//                            are ignored
 //
 // Events belong to the frame line above them and are handled in file order before that
 // frame's state step. The game ends after the last frame (status 0), or earlier when it
@@ -62,12 +63,16 @@ void replay_write_frame(FILE *f, const ReplayFrame &frame);
 // Opens a replay for playback; prints a clear message and returns false when the file
 // is missing or its header is wrong.
 bool replay_open(const char *path);
+// Closes the replay being played, if any.
+void replay_close();
 bool replay_active();
 uint32_t replay_seed();
 // Next frame of the open replay; false at its end (or after a malformed line, reported
 // on stderr, see replay_failed).
 bool replay_next_frame(ReplayFrame *frame);
 bool replay_failed();
+// The message of the malformed line that stopped the replay ("FILE:LINE: reason").
+const char *replay_error_text();
 // Number of frames run so far (1 during the first frame).
 int replay_frame_number();
 

@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "assets/pcx.h"
+#include "frontend/records.h"
+#include "game/session.h"
 #include "shell/config.h"
 #include "shell/display.h"
 #include "shell/game_state.h"
@@ -223,6 +225,9 @@ void print_help(const char *program) {
          "  --frame-hashes FILE  write a hash of every frame to FILE (- for standard output)\n"
          "  --frames-out DIR     save frames as DIR/frameNNNNNN.bmp (see --frames)\n"
          "  --frames LIST        frames to save: all, last (default) or e.g. 1,30,100-120\n"
+         "  --end-state FILE     write the end state of every level attempt as key value lines\n"
+         "                       (- for standard output); a replay that runs out during play\n"
+         "                       lets the clock end the attempt first\n"
          "  --help               show this help and exit\n"
          "  --version            show the version and exit\n\n"
          "Settings (config.ini in the data folder, overridden by %s/config.ini):\n",
@@ -249,7 +254,8 @@ ParseResult parse_options(int argc, char **argv, GameOptions *o) {
     } else if (strcmp(a, "--data") == 0 || strcmp(a, "--replay") == 0 ||
                strcmp(a, "--record") == 0 || strcmp(a, "--frames-out") == 0 ||
                strcmp(a, "--frames") == 0 || strcmp(a, "--frame-hashes") == 0 ||
-               strcmp(a, "--seed") == 0 || strcmp(a, "--level") == 0) {
+               strcmp(a, "--seed") == 0 || strcmp(a, "--level") == 0 ||
+               strcmp(a, "--end-state") == 0) {
       if (!need_value(argc, argv, i)) return PARSE_EXIT_ERROR;
       const char *v = argv[++i];
       if (strcmp(a, "--data") == 0) o->data_dir = v;
@@ -258,6 +264,7 @@ ParseResult parse_options(int argc, char **argv, GameOptions *o) {
       else if (strcmp(a, "--frames-out") == 0) o->frames_out = v;
       else if (strcmp(a, "--frames") == 0) o->frames = v;
       else if (strcmp(a, "--frame-hashes") == 0) o->frame_hashes = v;
+      else if (strcmp(a, "--end-state") == 0) o->end_state = v;
       else if (strcmp(a, "--level") == 0) {
         char *end;
         errno = 0;
@@ -302,6 +309,10 @@ int run_game(int argc, char **argv) {
     case PARSE_EXIT_ERROR: return 2;
     case PARSE_RUN: break;
   }
+  return play_game(opt);
+}
+
+int play_game(const GameOptions &opt) {
   // Screenshots go to the folder the game was started from.
   char cwd[1024];
   if (getcwd(cwd, sizeof cwd)) set_screenshot_dir(cwd);
@@ -326,7 +337,21 @@ int run_game(int argc, char **argv) {
     }
   }
   if (opt.replay && !replay_open(opt.replay)) return 2;
-  if (opt.frame_hashes && !set_frame_hashes(opt.frame_hashes)) return 2;
+  if (opt.frame_hashes && !set_frame_hashes(opt.frame_hashes)) {
+    replay_close();
+    return 2;
+  }
+  FILE *end_state_file = nullptr;
+  if (opt.end_state) {
+    end_state_file = strcmp(opt.end_state, "-") == 0 ? stdout : fopen(opt.end_state, "w");
+    if (!end_state_file) {
+      fprintf(stderr, "runnel: cannot create %s: %s\n", opt.end_state, strerror(errno));
+      replay_close();
+      frame_output_close();
+      return 2;
+    }
+  }
+  set_end_state_output(end_state_file);
   if (opt.frames_out) {
     struct stat st;
     if (stat(opt.frames_out, &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -339,8 +364,8 @@ int run_game(int argc, char **argv) {
 
   // An orderly end exits with 0 and a failure to start with 1 (the usual meaning for
   // scripts and desktop launchers).
-  bool with_audio = true;
-  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+  bool with_audio = !opt.without_audio;
+  if (!with_audio || SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
     with_audio = false;
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
       printf("impossible d'initialiser SDL !!\n");
@@ -349,24 +374,26 @@ int run_game(int argc, char **argv) {
     }
   }
   // Without a sound device the game still runs, silent, instead of quitting.
-  if (!with_audio || !open_audio())
+  if (!opt.without_audio && (!with_audio || !open_audio()))
     fprintf(stderr, "runnel: no sound device could be opened (tried 44100 Hz and 22050 Hz); "
                     "playing without sound\n");
-  printf("%s %s\n", TITLE, RUNNEL_VERSION);
-  fflush(stdout);
+  if (!opt.quiet) {
+    printf("%s %s\n", TITLE, RUNNEL_VERSION);
+    fflush(stdout);
+  }
 
   read_configuration();
   read_game_path();
   if (opt.windowed) full_screen = 0;
+  if (opt.video_mode >= 0) video_mode = opt.video_mode;
 
   if (!allocate_global_buffers()) {
     shutdown_audio();
     SDL_Quit();
     return 1;
   }
-  load_records();
-  current_level = 1;
-  level_pending = 1;
+  if (opt.without_records) set_default_records();
+  else load_records();
   if (!setup_video()) {
     shutdown_audio();
     SDL_Quit();
@@ -374,21 +401,28 @@ int run_game(int argc, char **argv) {
   }
 
   uint32_t seed = choose_gameplay_seed(opt.seed_given, opt.seed);
-  seed_gameplay_random(seed);
   if (opt.record && !record_open(opt.record, seed)) {
     shutdown_audio();
     SDL_Quit();
     return 2;
   }
-  direct_start_level = opt.level;
+  start_new_game(NewGame{seed, opt.level});
   start_menu_music();
-  mouse_buttons = 0;
-  run_main_loop();
+  LoopOptions loop = {};
+  loop.finish_attempt = opt.end_state != nullptr || opt.stop_after_attempt;
+  loop.stop_after_attempt = opt.stop_after_attempt;
+  run_main_loop(loop);
 
   record_close();
   frame_output_close();
+  set_end_state_output(nullptr);
+  if (end_state_file && end_state_file != stdout) fclose(end_state_file);
+  if (end_state_file == stdout) fflush(stdout);
   bool replay_broken = replay_failed();
+  replay_close();
+  release_level();
   shutdown_audio();
+  close_video();
   SDL_Quit();
   return replay_broken ? 2 : game_exit_status;
 }

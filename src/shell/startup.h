@@ -5,6 +5,10 @@
 
 // The program: returns the process exit status (0 after an orderly end).
 int run_game(int argc, char **argv);
+struct GameOptions;
+// The game with options already read: start-up, the main loop, shutdown. Returns the exit
+// status. Everything it opens it closes again, so it may run more than once in a process.
+int play_game(const GameOptions &options);
 
 // Global buffers, allocated at start-up and held until exit (null when not allocated).
 extern uint8_t *level_palette;  // 768 bytes
@@ -51,6 +55,13 @@ struct GameOptions {
   bool seed_given;           // --seed N
   uint32_t seed;
   int level;                 // --level N (0: the game starts at the intro as usual)
+  const char *end_state;     // --end-state FILE
+  // Set by the level verifier, not by the command line:
+  bool quiet;                // no start-up banner on standard output
+  bool without_records;      // the records file is neither read nor written
+  bool without_audio;        // no sound device is opened (the game is silent)
+  bool stop_after_attempt;   // the game ends once the first attempt's end state is taken
+  int video_mode = -1;       // a display mode instead of the configured one (-1: none)
 };
 enum ParseResult { PARSE_RUN, PARSE_EXIT_OK, PARSE_EXIT_ERROR };
 // Fills `options`; prints --help / --version text (PARSE_EXIT_OK) or a clear message for

@@ -22,6 +22,9 @@ constexpr int kEdge = 8;
 constexpr int kScrollStep = 6;
 constexpr int kDragFrames = 4;
 
+// The game's first two frames load the intro and set up the menu before a level chosen on
+// the command line starts; the frames below count from the level's first frame.
+constexpr int kLeadFrames = 2;
 // Frames before play: the overview is left with a click at frame 2 and has faded out by
 // frame 19; start is pressed no earlier than frame 40.
 constexpr int kOverviewClickFrame = 2;
@@ -302,7 +305,7 @@ void write_solution_replay(const SourceLevel &src, const Solution *solution, FIL
   if (!schedule("solution", src, s, &plan, unused, sizeof unused)) return;
 
   fprintf(out, "runnel-replay 1\n# made from a level solution\nseed %u\n", kReplaySeed);
-  Writer w{out, 0, kRestX, kRestY, 0, false};
+  Writer w{out, -kLeadFrames, kRestX, kRestY, 0, false};
   frame(w, kRestX, kRestY, "");
   // Leave the overview.
   wait_until(w, kOverviewClickFrame);

@@ -1,0 +1,178 @@
+// One game session: starting a new game, running one frame of it, and the end states of its
+// level attempts.
+#include "game/session.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstring>
+
+#include "frontend/records.h"
+#include "level/level_flow.h"
+#include "level/level_setup.h"
+#include "objects/panel.h"
+#include "shell/game_state.h"
+#include "shell/main_loop.h"
+#include "shell/random.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int PLAY_SCREEN = 100;
+
+FILE *end_state_out = nullptr;
+EndState latest = {};
+int taken = 0;
+int attempts_seen = 0;   // attempts_ended already reported
+bool attempt_active = false;  // a level is loaded on the play screen and its end not taken
+bool ever_loaded = false;
+int replay_frames = 0;
+int idle_frames = 0;
+uint32_t session_seed = 0;
+
+void fill_current(EndState &s) {
+  s.level = current_level;
+  s.seed = session_seed;
+  s.replay_frames = replay_frames;
+  s.idle_frames = idle_frames;
+  s.arrived = arrived_drops;
+  s.total = drop_total;
+  s.percent = arrived_percent();
+  s.required = required_percent;
+  s.ticks = static_cast<int>(level_ticks);
+  s.map_hash = collision_map_hash();
+}
+
+void take(const EndState &s) {
+  latest = s;
+  ++taken;
+  attempt_active = false;
+  if (end_state_out) {
+    print_end_state(s, end_state_out);
+    std::fflush(end_state_out);
+  }
+}
+
+// After each frame: an attempt that ended or was left in it.
+void watch_attempts() {
+  if (attempts_ended != attempts_seen) {
+    attempts_seen = attempts_ended;
+    EndState s = {};
+    s.level = last_attempt.level;
+    s.seed = session_seed;
+    s.replay_frames = replay_frames;
+    s.idle_frames = idle_frames;
+    s.arrived = last_attempt.arrived;
+    s.total = last_attempt.total;
+    s.percent = last_attempt.percent;
+    s.required = last_attempt.required;
+    s.ticks = last_attempt.ticks;
+    s.map_hash = last_attempt.map_hash;
+    s.status = last_attempt.won ? END_WON : END_LOST;
+    s.result = last_attempt.won ? "won" : "lost";
+    take(s);
+    return;
+  }
+  if (attempt_active && game_state != PLAY_SCREEN) {
+    EndState s = {};
+    fill_current(s);
+    s.status = END_UNFINISHED;
+    s.result = "escape";
+    std::snprintf(s.note, sizeof s.note, "Escape left the level before the attempt ended");
+    take(s);
+    return;
+  }
+  if (!attempt_active && game_state == PLAY_SCREEN && level_pending == 0 && level_step <= STEP_PLAY) {
+    attempt_active = true;
+    ever_loaded = true;
+  }
+}
+
+} // namespace
+
+void start_new_game(const NewGame &game) {
+  release_level();
+  reset_level_flow();
+  reset_input();
+  reset_screens();
+  reset_session_records();
+  current_level = 1;
+  level_pending = 1;
+  game_exit_status = 0;
+  direct_start_level = game.start_level;
+  seed_gameplay_random(game.seed);
+  seed_cosmetic_random(game.seed);
+  session_seed = game.seed;
+  latest = {};
+  taken = 0;
+  attempts_seen = attempts_ended;
+  attempt_active = false;
+  ever_loaded = false;
+  replay_frames = idle_frames = 0;
+}
+
+bool run_frame(const ReplayFrame &frame) {
+  frame_delta = frame_delta_for(frame.elapsed_ms);
+  mouse_x = frame.pointer_x;
+  mouse_y = frame.pointer_y;
+  for (int i = 0; i < frame.event_count; ++i) handle_input_event(frame.events[i]);
+  if (game_state_step() == 0) running = 0;
+  watch_attempts();
+  return running != 0;
+}
+
+void set_end_state_output(FILE *out) { end_state_out = out; }
+int end_states_taken() { return taken; }
+const EndState &latest_end_state() { return latest; }
+bool level_was_loaded() { return ever_loaded; }
+int session_replay_frames() { return replay_frames; }
+void note_replay_frame() { ++replay_frames; }
+void note_idle_frame() { ++idle_frames; }
+
+bool attempt_in_play() {
+  return attempt_active && game_state == PLAY_SCREEN && level_pending == 0 && level_step == STEP_PLAY;
+}
+
+long frames_left_in_play(uint32_t ms) {
+  const float delta = frame_delta_for(ms > 0 ? ms : 17);
+  const long per_tick = delta >= 1 ? 1 : static_cast<long>(std::ceil(1.0 / delta));
+  const long remaining = static_cast<long>(time_limit_ticks) - static_cast<long>(level_ticks) + 2;
+  return (remaining > 0 ? remaining : 0) * per_tick + 1000;
+}
+
+void finish_end_states(bool replay_ran_out) {
+  if (!attempt_active) return;
+  EndState s = {};
+  fill_current(s);
+  s.status = END_UNFINISHED;
+  if (!running && !replay_ran_out) {
+    s.result = "quit";
+    std::snprintf(s.note, sizeof s.note, "the replay closed the game before the attempt ended");
+  } else {
+    s.result = "unfinished";
+    static const char *const STEP_NAMES[] = {"loading", "overview", "ready", "play", "fade-out",
+                                             "result", "result"};
+    const int step = level_step >= 0 && level_step <= 6 ? level_step : 0;
+    std::snprintf(s.note, sizeof s.note, "the replay ended in the %s step before the attempt ended",
+                  STEP_NAMES[step]);
+  }
+  take(s);
+}
+
+void print_end_state(const EndState &r, FILE *out) {
+  std::fprintf(out, "level %d\n", r.level);
+  std::fprintf(out, "result %s\n", r.result);
+  if (r.status == END_ERROR) {
+    std::fprintf(out, "error %s\n", r.note);
+    return;
+  }
+  std::fprintf(out, "arrived %d\n", r.arrived);
+  std::fprintf(out, "drops %d\n", r.total);
+  std::fprintf(out, "percent %d\n", r.percent);
+  std::fprintf(out, "required %d\n", r.required);
+  std::fprintf(out, "ticks %d\n", r.ticks);
+  std::fprintf(out, "map_hash %016" PRIx64 "\n", r.map_hash);
+  std::fprintf(out, "seed %" PRIu32 "\n", r.seed);
+  std::fprintf(out, "replay_frames %d\n", r.replay_frames);
+  std::fprintf(out, "idle_frames %d\n", r.idle_frames);
+  if (r.note[0]) std::fprintf(out, "note %s\n", r.note);
+}
