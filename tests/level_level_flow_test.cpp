@@ -10,6 +10,7 @@
 #include "game/session.h"
 #include "level/level_flow.h"
 #include "level/level_setup.h"
+#include "objects/brick_line.h"
 #include "objects/panel.h"
 #include "objects/sprites.h"
 #include "objects/tools.h"
@@ -19,6 +20,7 @@
 #include "shell/main_loop.h"
 #include "shell/paths.h"
 #include "shell/random.h"
+#include "shell/sound.h"
 #include "shell/startup.h"
 
 using namespace play_fixture;
@@ -465,4 +467,61 @@ TEST_F(FlowTest, AllocationFailureGoesBackToTheMenuAndTheNextGameLoads) {
   frame();
   EXPECT_EQ(level_step, STEP_OVERVIEW);
   EXPECT_EQ(level_pending, 0);
+}
+
+// Which sound each action of play makes, in order: a tool chosen, a bar or bomb placed, the
+// bomb's blast, bricks laid, a tool with no stock left, a click with nothing to do.
+TEST_F(FlowTest, EveryActionOfPlayMakesItsOwnSound) {
+  to_play();
+  frame();  // the start click is seen released
+  sound_log_on = true;
+  auto click = [&](int x, int y) {
+    press(x, y);
+    frame();
+    release();
+    frame();
+  };
+  auto heard = [&]() {
+    std::vector<int> slots(sound_log, sound_log + sound_log_count);
+    sound_log_count = 0;
+    return slots;
+  };
+  using V = std::vector<int>;
+  sound_log_count = 0;
+  click(290, 85);  // the bar icon
+  EXPECT_EQ(heard(), V{SOUND_SELECT_BARRE});
+  click(100, 150);
+  EXPECT_EQ(heard(), V{SOUND_POSE_BARRE});
+  click(290, 130);  // the bomb icon
+  EXPECT_EQ(heard(), V{SOUND_SELECT_BOMBE});
+  click(160, 120);
+  EXPECT_EQ(heard(), V{SOUND_POSE_BOMBE});
+  for (int i = 0; i < 300 && sound_log_count == 0; ++i) frame();
+  frames(5);
+  EXPECT_EQ(heard(), V{SOUND_EXPLOSE}) << "the blast, once, when the fuse has burnt";
+  click(290, 173);  // the brick icon
+  EXPECT_EQ(heard(), V{SOUND_SELECT_BRIC});
+  press(40, 60);
+  frame();
+  for (int i = 1; i <= 4; ++i) {
+    mouse_x = 40 + 15 * i;
+    frame();
+  }
+  release();
+  for (int i = 0; i < 300 && brick_line_state != -1; ++i) frame();
+  const V bricks = heard();
+  ASSERT_FALSE(bricks.empty()) << "laying bricks is heard";
+  for (int s : bricks) EXPECT_EQ(s, SOUND_POSE_BRIC);
+  // The last two bars: choosing the tool already in hand is silent; the stock runs out, the
+  // tool is put away, and the icon then only says there is none left.
+  click(290, 85);
+  click(200, 150);
+  click(290, 85);
+  click(220, 150);
+  EXPECT_EQ(heard(), (V{SOUND_SELECT_BARRE, SOUND_POSE_BARRE, SOUND_POSE_BARRE}));
+  click(290, 85);
+  EXPECT_EQ(heard(), V{SOUND_NO_BARRE});
+  click(120, 100);  // no tool in hand
+  EXPECT_EQ(heard(), V{SOUND_NO_ACTION});
+  sound_log_on = false;
 }

@@ -99,6 +99,14 @@ TEST_F(DoorsTest, PlugBurstsWhenWaterOrTerrainReachesItsCentre) {
   for (int f = 0; f < 120; ++f) {
     draw_pass = 1;
     draw_doors();
+    if (f < 10) {
+      // Frame by frame: the copies fly 6 pixels a frame along each diagonal, one step per
+      // drawn frame, none skipped.
+      const int s = 6 * (f + 1);
+      EXPECT_EQ(decor(100 - s, 80 - s), 66) << "frame " << f;
+      EXPECT_NE(decor(100 - s - 1, 80 - s - 1), 66) << "frame " << f;
+      EXPECT_EQ(doors[0].frame, f + 2) << "frame " << f;
+    }
     bool any = false;
     for (int y = 0; y < 200 && !any; ++y)
       for (int x = 0; x < 256 && !any; ++x) any = decor(x, y) == 66;

@@ -61,7 +61,12 @@ bool sound_slot_loaded(int slot) {
   return slot >= 0 && slot < SOUND_SLOT_COUNT && sound_chunks[slot] != nullptr;
 }
 
+int sound_log[SOUND_LOG_CAPACITY];
+int sound_log_count = 0;
+bool sound_log_on = false;
+
 void play_sound(int slot) {
+  if (sound_log_on && sound_log_count < SOUND_LOG_CAPACITY) sound_log[sound_log_count++] = slot;
   if (!audio_available || slot < 0 || slot >= SOUND_SLOT_COUNT || !sound_chunks[slot]) return;
   Mix_PlayChannelTimed(0, sound_chunks[slot], 0, -1);
 }

@@ -34,6 +34,13 @@ const char *sound_file_name(int slot);
 void load_sounds();
 // True when the slot's effect was loaded.
 bool sound_slot_loaded(int slot);
+// Every effect the game asks for, in order, whether or not a sound device is open: the
+// tests read it to check which action plays which sound. Off unless sound_log_on is set;
+// effects past the capacity are not logged.
+constexpr int SOUND_LOG_CAPACITY = 4096;
+extern int sound_log[SOUND_LOG_CAPACITY];
+extern int sound_log_count;
+extern bool sound_log_on;
 // Plays one effect once on channel 0 (cutting off the one playing). Bad or empty slots
 // play nothing.
 void play_sound(int slot);
