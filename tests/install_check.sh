@@ -9,9 +9,11 @@
 #  - the installed runnel_verify finds the same data and plays a level;
 #  - every option that --help prints is in the manual page (and, for the game, the README);
 #  - the version is the same in the program, the metainfo and the Debian changelog.
-# Usage: install_check.sh BUILD_DIR SOURCE_DIR APP_ID VERSION
+# Usage: install_check.sh BUILD_DIR SOURCE_DIR APP_ID VERSION [DEB...]
+# With DEB files, the packages are unpacked (dpkg-deb -x) instead of `cmake --install`.
 set -uo pipefail
 build=$1 src=$2 app_id=$3 version=$4
+debs=("${@:5}")
 
 failures=0
 fail() {
@@ -28,11 +30,18 @@ tmp=$(mktemp -d /tmp/runnel_install_XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 
 # ---- Install into a temporary root, with another prefix than the one built for.
-prefix=/opt/runnel-test
-if ! DESTDIR="$tmp/root" cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
-  cat "$tmp/install.log" >&2
-  fail "cmake --install failed"
-  exit 1
+if [ ${#debs[@]} -gt 0 ]; then
+  prefix=/usr
+  for deb in "${debs[@]}"; do
+    dpkg-deb -x "$deb" "$tmp/root" || { fail "dpkg-deb -x $deb failed"; exit 1; }
+  done
+else
+  prefix=/opt/runnel-test
+  if ! DESTDIR="$tmp/root" cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
+    cat "$tmp/install.log" >&2
+    fail "cmake --install failed"
+    exit 1
+  fi
 fi
 root="$tmp/root$prefix"
 
@@ -44,7 +53,6 @@ expected=(
   share/runnel/config.ini share/runnel/Graphics/intro.pcx share/runnel/Graphics/Nivo1.qmx
   "share/applications/$app_id.desktop"
   "share/metainfo/$app_id.metainfo.xml"
-  share/man/man6/runnel.6 share/man/man6/runnel_verify.6
 )
 for size in 16 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -53,6 +61,18 @@ for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || fail "not installed: $f"
 done
 [ -e "$root/share/runnel/.stamp" ] && fail "the build's stamp file is installed"
+# Manual pages, plain or compressed as a package has them: copied as text into $tmp/man.
+mkdir -p "$tmp/man"
+for page in runnel.6 runnel_verify.6; do
+  if [ -f "$root/share/man/man6/$page" ]; then
+    cp "$root/share/man/man6/$page" "$tmp/man/$page"
+  elif [ -f "$root/share/man/man6/$page.gz" ]; then
+    gzip -dc "$root/share/man/man6/$page.gz" >"$tmp/man/$page"
+  else
+    fail "not installed: share/man/man6/$page"
+    : >"$tmp/man/$page"
+  fi
+done
 
 # Each icon is a PNG of its own size, RGBA (colour type 6) for its transparent corners.
 png_field() { od -An -tu1 -j "$2" -N "$3" "$1" | tr -s ' ' | sed 's/^ //'; }
@@ -85,8 +105,7 @@ if [ -f "$metainfo" ] && need_tool appstreamcli appstream; then
   grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo: no release $version"
 fi
 for page in runnel.6 runnel_verify.6; do
-  man="$root/share/man/man6/$page"
-  [ -f "$man" ] || continue
+  man="$tmp/man/$page"
   if need_tool groff groff-base; then
     out=$(groff -man -ww -z "$man" 2>&1)
     [ -z "$out" ] || fail "groff -man -ww on $page: $out"
@@ -176,8 +195,8 @@ status=$?
 # Options are the words starting with '-' at the head of the help's indented lines.
 help_options() { "$1" --help 2>&1 | sed -n 's/^  \{1,\}\(-[-A-Za-z0-9]*\).*/\1/p' | sort -u; }
 # The manual pages' text with roff's escaped hyphens made plain.
-sed 's/\\-/-/g' "$moved/share/man/man6/runnel.6" >"$tmp/runnel.6.txt"
-sed 's/\\-/-/g' "$moved/share/man/man6/runnel_verify.6" >"$tmp/runnel_verify.6.txt"
+sed 's/\\-/-/g' "$tmp/man/runnel.6" >"$tmp/runnel.6.txt"
+sed 's/\\-/-/g' "$tmp/man/runnel_verify.6" >"$tmp/runnel_verify.6.txt"
 runnel_options=$(help_options "$moved/$bindir/runnel")
 [ -n "$runnel_options" ] || fail "no option found in runnel --help"
 for opt in $runnel_options; do
