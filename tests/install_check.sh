@@ -7,7 +7,8 @@
 #    its installed data (same frames as the build tree's game) and writes its records
 #    under $XDG_DATA_HOME and its screenshot in the folder it was started from;
 #  - the installed runnel_verify finds the same data and plays a level;
-#  - every option that --help prints is in the manual page (and, for the game, the README);
+#  - every option that --help prints is in the manual page (and, for the game, the README),
+#    and so are the game's settings and keys;
 #  - the version is the same in the program, the metainfo and the Debian changelog.
 # Usage: install_check.sh BUILD_DIR SOURCE_DIR APP_ID VERSION [DEB...]
 # With DEB files, the packages are unpacked (dpkg-deb -x) instead of `cmake --install`.
@@ -202,6 +203,19 @@ runnel_options=$(help_options "$moved/$bindir/runnel")
 for opt in $runnel_options; do
   grep -q -e "$opt\b" "$tmp/runnel.6.txt" || fail "runnel.6 does not mention $opt"
   grep -q -e "$opt\b" "$src/README.md" || fail "README.md does not mention $opt"
+done
+# The settings (the key of each "  FILE [Section] Key default ..." line) and the keys of
+# the "Keys:" line of the help: in the manual page too.
+help_text=$("$moved/$bindir/runnel" --help 2>&1)
+settings=$(echo "$help_text" | sed -n 's/^  [^ -][^ ]* *\[[A-Za-z]*\] *\([A-Za-z]*\) .*/\1/p')
+[ -n "$settings" ] || fail "no setting found in runnel --help"
+for key in $settings; do
+  grep -q -e "\b$key\b" "$tmp/runnel.6.txt" || fail "runnel.6 does not describe the setting $key"
+  grep -q -e "\b$key\b" "$src/README.md" || fail "README.md does not describe the setting $key"
+done
+keys=$(echo "$help_text" | sed -n 's/^Keys: *//p' | tr ',;' '\n\n' | sed 's/^ *//; s/ .*//')
+for key in $keys; do
+  grep -q -i -F -e "$key" "$tmp/runnel.6.txt" || fail "runnel.6 does not describe the key $key"
 done
 # Every option runnel_verify's help names.
 verify_options=$("$moved/$bindir/runnel_verify" --help 2>&1 | grep -o -e '--[a-z-]*' | sort -u)
