@@ -39,6 +39,8 @@ Picture make_panel_picture(const Lang &lang);
 Picture make_global_sheet();
 // The window icon (32 x 32, colour 0 is the transparent background).
 Picture make_icon();
+// The same drop drawn for 16 x 16, where halving the big one would lose its outline.
+Picture make_small_icon();
 
 Picture make_intro_picture();
 // news1..news8 (glow 0..7) and news9 (index 8, the pointer).

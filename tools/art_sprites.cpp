@@ -437,3 +437,11 @@ Picture make_icon() {
   outline_rect(p, 0, 0, 32, 32, kInk);
   return p;
 }
+
+Picture make_small_icon() {
+  Picture p = make_picture(16, 16, 0);
+  set_panel_palette(p);
+  draw_drop(p, 0, 0, 8.f, 10.f, 4.6f);
+  outline_rect(p, 0, 0, 16, 16, kInk);
+  return p;
+}

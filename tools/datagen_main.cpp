@@ -11,6 +11,7 @@
 
 #include "art.h"
 #include "audio_writers.h"
+#include "desktop_icons.h"
 #include "ini_png_writers.h"
 #include "level_writer.h"
 #include "pcx_writer.h"
@@ -26,6 +27,7 @@ struct Options {
   std::string out;
   std::string src;
   std::string png;  // empty: no review copies
+  std::string icons;  // empty: no desktop icons
 };
 
 // One run of the generator: its options, the files it could not write and
@@ -114,9 +116,11 @@ void write_language(Run &run, const Lang &lang, const std::string &about_text) {
 int usage() {
   std::fprintf(stderr,
                "usage: runnel_datagen --out DIR --src DIR [--png DIR]\n"
-               "  --out DIR  folder that receives the data tree\n"
-               "  --src DIR  source root (reads data/about_en.txt and data/about_fr.txt)\n"
-               "  --png DIR  also write every picture as a PNG there, for review\n");
+               "       runnel_datagen --icons DIR\n"
+               "  --out DIR    folder that receives the data tree\n"
+               "  --src DIR    source root (reads data/about_en.txt and data/about_fr.txt)\n"
+               "  --png DIR    also write every picture as a PNG there, for review\n"
+               "  --icons DIR  write the desktop icons there (NxN.png, N = 16 to 256)\n");
   return 2;
 }
 
@@ -126,15 +130,22 @@ int main(int argc, char **argv) {
   Run run;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--out" || a == "--src" || a == "--png") && i + 1 < argc) {
+    if ((a == "--out" || a == "--src" || a == "--png" || a == "--icons") && i + 1 < argc) {
       std::string v = argv[++i];
       if (a == "--out") run.opt.out = v;
       else if (a == "--src") run.opt.src = v;
+      else if (a == "--icons") run.opt.icons = v;
       else run.opt.png = v;
     } else {
       std::fprintf(stderr, "runnel_datagen: unknown argument %s\n", a.c_str());
       return usage();
     }
+  }
+  if (!run.opt.icons.empty()) {
+    std::error_code ec;
+    fs::create_directories(run.opt.icons, ec);
+    if (write_desktop_icons(run.opt.icons.c_str()) != 0) return 1;
+    if (run.opt.out.empty() && run.opt.src.empty()) return 0;
   }
   if (run.opt.out.empty() || run.opt.src.empty()) return usage();
   std::string about_en, about_fr;

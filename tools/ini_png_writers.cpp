@@ -68,12 +68,17 @@ std::vector<uint8_t> encode_png(const Picture &p, int zoom) {
   return encode_png_rgb(rgb.data(), w, h);
 }
 
-std::vector<uint8_t> encode_png_rgb(const uint8_t *rgb, int w, int h) {
+namespace {
+
+// Rows of `channels` bytes per pixel (3: RGB, 4: RGBA), unfiltered, in stored
+// deflate blocks.
+std::vector<uint8_t> encode_png_channels(const uint8_t *px, int w, int h, int channels) {
+  const size_t row = static_cast<size_t>(w) * channels;
   std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(h) * (w * 3 + 1));
+  raw.reserve(static_cast<size_t>(h) * (row + 1));
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);
-    raw.insert(raw.end(), rgb + static_cast<size_t>(y) * w * 3, rgb + static_cast<size_t>(y + 1) * w * 3);
+    raw.insert(raw.end(), px + static_cast<size_t>(y) * row, px + static_cast<size_t>(y + 1) * row);
   }
   std::vector<uint8_t> z = {0x78, 0x01};
   size_t pos = 0;
@@ -99,11 +104,21 @@ std::vector<uint8_t> encode_png_rgb(const uint8_t *rgb, int w, int h) {
   std::vector<uint8_t> ihdr;
   be32(ihdr, static_cast<uint32_t>(w));
   be32(ihdr, static_cast<uint32_t>(h));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  ihdr.insert(ihdr.end(), {8, static_cast<uint8_t>(channels == 4 ? 6 : 2), 0, 0, 0});
   chunk(o, "IHDR", ihdr);
   chunk(o, "IDAT", z);
   chunk(o, "IEND", {});
   return o;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_png_rgb(const uint8_t *rgb, int w, int h) {
+  return encode_png_channels(rgb, w, h, 3);
+}
+
+std::vector<uint8_t> encode_png_rgba(const uint8_t *rgba, int w, int h) {
+  return encode_png_channels(rgba, w, h, 4);
 }
 
 bool write_png(const char *path, const Picture &p, int zoom) {

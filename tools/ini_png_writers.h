@@ -20,4 +20,7 @@ bool write_ini(const char *path, const std::vector<IniEntry> &entries);
 std::vector<uint8_t> encode_png(const Picture &p, int zoom);
 // An RGB PNG of w x h pixels given as red, green, blue bytes, rows top first.
 std::vector<uint8_t> encode_png_rgb(const uint8_t *rgb, int w, int h);
+// An RGBA PNG (red, green, blue, alpha bytes per pixel), for pictures with a
+// transparent background such as the desktop icons.
+std::vector<uint8_t> encode_png_rgba(const uint8_t *rgba, int w, int h);
 bool write_png(const char *path, const Picture &p, int zoom);
