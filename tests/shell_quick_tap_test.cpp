@@ -50,9 +50,10 @@ TEST(QuickTap, TappedReturnAndClickReachTheScreens) {
   // The game ends by itself (status 0) only if the click on QUIT arrived.
   int st = run_live_game(root, 141, R"(
 xdotool mousemove --window "$wid" 100 190
-sleep 1
+wait_frames 3
 xdotool key --window "$wid" Return
-sleep 1.5
+wait_state 11
+wait_frames 40
 xdotool click 1)");
   Bytes rec_bytes = read_file(root + "/rec.txt");
   std::string rec(rec_bytes.begin(), rec_bytes.end());

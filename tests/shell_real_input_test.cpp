@@ -22,9 +22,9 @@ TEST(RealInput, KeyAndClickArriveThroughSdl) {
   std::string root = make_temp_dir();
   int st = run_live_game(root, 90, R"(
 xdotool mousemove --window "$wid" 100 50
-sleep 0.3
+wait_frames 3
 xdotool key --window "$wid" q
-sleep 0.3
+wait_frames 3
 xdotool click 1)");
   Bytes rec_bytes = read_file(root + "/rec.txt");
   std::string rec(rec_bytes.begin(), rec_bytes.end());
@@ -59,10 +59,10 @@ TEST(RealInput, PressTakesThePlaceItWasMadeAt) {
     const char *input;
     const char *expected;  // the frame line's pointer just before the press
   } rows[] = {
-      {"xdotool mousemove --window \"$wid\" 100 50\nsleep 0.3\n"
+      {"xdotool mousemove --window \"$wid\" 100 50\nwait_frames 3\n"
        "xdotool mousemove --window \"$wid\" 200 120 click 1",
        " 200 120\nbutton-down 1\n"},
-      {"xdotool mousemove --window \"$wid\" 300 190\nsleep 0.3\n"
+      {"xdotool mousemove --window \"$wid\" 300 190\nwait_frames 3\n"
        "xdotool mousemove --window \"$wid\" 7 3 click 1",
        " 7 3\nbutton-down 1\n"},
   };

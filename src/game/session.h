@@ -29,7 +29,8 @@ struct EndState {
   const char *result;  // "won", "lost", "unfinished", "escape", "quit", "error"
   int level;
   uint32_t seed;
-  int replay_frames;   // frames taken from the replay when the attempt ended
+  int replay_frames;   // frames of input (from the replay, or live and recorded) when the
+                       // attempt ended
   int idle_frames;     // frames run after the replay's end, without new input
   int arrived, total, percent, required, ticks;
   uint64_t map_hash;

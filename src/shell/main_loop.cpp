@@ -242,6 +242,7 @@ void run_main_loop(const LoopOptions &options) {
       previous = now;
       read_live_input(&frame);
       record_frame(frame);
+      note_replay_frame();  // a live frame is a frame of the recording
     }
     const bool go_on = run_frame(frame);
     refresh_display();

@@ -492,6 +492,8 @@ void frame_finished() {
   if (hash_file) {
     fprintf(hash_file, "frame %d state %d hash %016llx\n", n, game_state,
             (unsigned long long)frame_hash(presented_frame, presented_colors));
+    // Live, each line is out at once (a watcher may wait on it); a replay writes in blocks.
+    if (!replay_active()) fflush(hash_file);
   }
   if (frames_wanted && !frames_last && in_list(n)) save_presented(n);
 }
