@@ -149,9 +149,9 @@ bool known_map_char(char c) {
 bool is_solid_char(char c) { return c == MAP_ROCK || c == MAP_HARD; }
 
 // Keys of the level's settings, each allowed once.
-enum Key { KEY_NAME, KEY_THEME, KEY_BOMBS, KEY_BARS, KEY_BRICKS, KEY_REQUIRED, KEY_TIME,
+enum Key { KEY_NAME, KEY_NAME_FR, KEY_THEME, KEY_BOMBS, KEY_BARS, KEY_BRICKS, KEY_REQUIRED, KEY_TIME,
            KEY_WATER, KEY_BACKGROUND, KEY_MAP, KEY_COUNT };
-const char *const kKeyNames[KEY_COUNT] = {"name", "theme", "bombs", "bars", "bricks",
+const char *const kKeyNames[KEY_COUNT] = {"name", "name_fr", "theme", "bombs", "bars", "bricks",
                                           "required", "time", "water", "background", "map"};
 const char *const kThemeNames[THEME_COUNT] = {"caves", "garden", "factory", "ice", "desert", "temple"};
 
@@ -442,25 +442,31 @@ bool read_setting(ParseState &ps, Line &line, int key) {
     return true;
   };
   switch (key) {
-  case KEY_NAME: {
-    if (line.count < 2) return fail(rd, "expected \"name TEXT\"");
+  case KEY_NAME:
+  case KEY_NAME_FR: {
+    // The English name goes into the level file (15 characters at most); the French one only
+    // into the list of names beside the levels, so it may be longer.
+    char *dest = key == KEY_NAME ? src.name : src.name_fr;
+    size_t limit = key == KEY_NAME ? sizeof src.name - 1 : sizeof src.name_fr - 1;
+    if (line.count < 2) return fail(rd, "expected \"%s TEXT\"", what);
     char name[64] = "";
     for (int i = 1; i < line.count; ++i) {
       if (strlen(name) + strlen(line.tokens[i]) + 1 >= sizeof name)
-        return fail(rd, "name: longer than 15 characters");
+        return fail(rd, "%s: longer than %d characters", what, (int)limit);
       if (i > 1) strcat(name, " ");
       strcat(name, line.tokens[i]);
     }
-    if (strlen(name) > 15) return fail(rd, "name: \"%s\" is longer than 15 characters", name);
-    memset(src.name, 0, sizeof src.name);
-    memcpy(src.name, name, strlen(name));
+    if (strlen(name) > limit)
+      return fail(rd, "%s: \"%s\" is longer than %d characters", what, name, (int)limit);
+    memset(dest, 0, limit + 1);
+    memcpy(dest, name, strlen(name));
     return true;
   }
   case KEY_THEME:
-    if (!count(2, "theme caves|garden|factory")) return false;
+    if (!count(2, "theme caves|garden|factory|ice|desert|temple")) return false;
     for (int i = 0; i < THEME_COUNT; ++i)
       if (strcmp(line.tokens[1], kThemeNames[i]) == 0) { src.theme = i; return true; }
-    return fail(rd, "theme: unknown theme \"%s\" (caves, garden or factory)", line.tokens[1]);
+    return fail(rd, "theme: unknown theme \"%s\" (caves, garden, factory, ice, desert or temple)", line.tokens[1]);
   case KEY_BOMBS:
     return count(2, "bombs N") && read_number(rd, "bombs", line.tokens[1], 0, 99, &src.bombs);
   case KEY_BARS:

@@ -55,6 +55,7 @@ struct SrcArrow { int32_t x, y, side; };
 // pixels), y a level pixel row.
 struct SourceLevel {
   char name[16];
+  char name_fr[48]; // optional French name (UTF-8), empty when the source gives none
   int theme;
   int bombs, bars, bricks;
   int required_percent;
