@@ -603,7 +603,7 @@ const Tune kTunes[11] = {
     // level7: a meadow at noon. Bouncy A major at 160: a plucked string and a
     // whistle, an accordion on the off-beats, cowbell and claps.
     {"level7", 9, kIonian, 160, 16, "IAaAaBbBbVvT",
-     {{0, 3, 4, 0}, {5, 3, 4, 0}, {3, 0, 4, 0}, {3, 0, 1, 4}, {5, 1, 3, 4}, {3, 4, 3, 4}},
+     {{0, 3, 4, 0}, {0, 5, 4, 0}, {3, 0, 4, 0}, {3, 0, 1, 4}, {5, 1, 3, 4}, {3, 4, 3, 4}},
      {"K...S...K.K.S..X", "K...S.P.K...S.P."}, "K...S...S.SSS.XX",
      {"R...F...R...F...", "R...O...F...A..."}, {"..X-..X-..X-..X-", "..X-..X-..X-X-X-"},
      {"x.x.x.x.x...x...", "x...x.x.x.x.x...", "x.x...x.x.x.....", "x...x...x......."}, 1, 0, 1, 0,
