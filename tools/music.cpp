@@ -235,9 +235,10 @@ Motif make_motif(Rng &rng, const char *rhythm) {
   return m;
 }
 
-int nearest_chord_tone(int chord, int deg, bool root_only) {
+// The chord tone nearest to `deg` inside lo..hi (the root alone for a cadence).
+int nearest_chord_tone(int chord, int deg, bool root_only, int lo, int hi) {
   int best = deg, bestd = 99;
-  for (int t = chord - 14; t <= chord + 14; ++t) {
+  for (int t = lo; t <= hi; ++t) {
     int rel = ((t - chord) % 7 + 7) % 7;
     if (rel != 0 && (root_only || (rel != 2 && rel != 4))) continue;
     int d = std::abs(t - deg);
@@ -249,6 +250,15 @@ int nearest_chord_tone(int chord, int deg, bool root_only) {
   return best;
 }
 
+// The highest degree (at most a tenth above the tonic) whose note fits under
+// the top of the period table in `octave`; the melody keeps to the ten
+// degrees below it.
+int top_degree(const Tune &t, int octave) {
+  int hi = 9;
+  while (hi > -7 && octave * 12 + t.root + scale_semi(t, hi) > 35) --hi;
+  return hi;
+}
+
 // Plays a motif in one bar over `chord`, starting near `prev`; notes on the
 // beats land on chord tones, and a cadence ends on the chord's root. Returns
 // the last degree. Long notes get a gentle vibrato, notes off the beat are
@@ -256,18 +266,21 @@ int nearest_chord_tone(int chord, int deg, bool root_only) {
 int play_motif(ModPattern &p, const Tune &t, int bar, int chord, int prev, const Motif &m, bool cadence,
                int instrument, int octave) {
   int r0 = bar * t.bar_rows;
-  int deg = nearest_chord_tone(chord, prev, false);
+  int deg = prev;
   int onsets[16], count = 0;
   for (int k = 0; k < t.bar_rows && m.rhythm[k]; ++k)
     if (m.rhythm[k] == 'x') onsets[count++] = k;
   const ToneSpec &tone = instrument == kLead ? t.lead : t.alt;
+  int hi = top_degree(t, octave), lo = hi - 9;
+  deg = nearest_chord_tone(chord, prev, false, lo, hi);
   for (int i = 0; i < count; ++i) {
     int k = onsets[i];
     if (i > 0) deg += m.steps[i];
-    if (k % 4 == 0) deg = nearest_chord_tone(chord, deg, false);
-    if (cadence && i == count - 1) deg = nearest_chord_tone(chord, deg, true);
-    while (deg < 0) deg += 7;  // keep the tune in the instrument's register
-    while (deg > 9) deg -= 7;
+    // a line that runs out of the register turns back rather than jumping an octave
+    if (deg > hi) deg = 2 * hi - deg;
+    if (deg < lo) deg = 2 * lo - deg;
+    if (k % 4 == 0) deg = nearest_chord_tone(chord, deg, false, lo, hi);
+    if (cadence && i == count - 1) deg = nearest_chord_tone(chord, deg, true, lo, hi);
     bool strong = k % 4 == 0;
     int vol = tone.volume * 3 / 4;
     set(p, r0 + k, kChLead, instrument, note_of(t, deg, octave), strong ? 0 : 0xC, strong ? 0 : vol);
@@ -383,9 +396,8 @@ ModPattern make_section(const Composer &c, char kind, char next) {
       theme_melody(p, c, chords, true, kind == 'b', kLead, t.lead_octave);
       break;
     case 'V': case 'v': {
-      // the theme on the other instrument, an octave up when the register allows
-      int oct = t.lead_octave + 1 <= 2 ? t.lead_octave + 1 : t.lead_octave;
-      theme_melody(p, c, chords, false, kind == 'v', kAlt, oct);
+      // the theme on the other instrument, dressed with passing notes
+      theme_melody(p, c, chords, false, kind == 'v', kAlt, t.lead_octave);
       ornament(p, t, rows);
       if (t.echo > 0) {
         for (int r = 0; r < rows; ++r) p.cells[r][kChComp] = ModCell{};
@@ -479,12 +491,12 @@ const Tune kTunes[11] = {
      {"K.h.S.h.K.K.S.h.", "K.h.S.hxK.h.S.P."}, "K.h.S.h.S.SsS.SS",
      {"R.....R.F...O...", "R..R..F...O.F.A."}, {"X---X---X---X---", "X---x...X---x..."},
      {"x..x..x.x...x...", "x...x...x.x.x...", "x.x.x...x...x.x.", "x...x...x......."}, 1, 0, 1, 0,
-     {"e-piano", kWaveFm, 1, 0.2, 0.9, 32, 0, 0, 0, 1, 2.6, 46},
-     {"vibes", kWaveSine, 0, 0.3, 0.8, 32, 0, 0, 0, 2, 1.8, 44},
-     {"round bass", kWaveSaw, 0, 0.25, 0.6, 64, 12, 1.3, 1, 0, 0, 50},
-     {"drawbars", kWaveOrgan, 0.6, 0.6, 0.8, 64, 6, 0.7, 40, 1, 0, 20},
-     {"kick", kHitKick, 55, 1.8, 11, 0.3, 0.5, 0.32, 12, 58},
-     {"snare", kHitSnare, 190, 0, 14, 0.75, 0.6, 0.3, 24, 40},
+     {"e-piano", kWaveFm, 1, 0.2, 0.9, 32, 0, 0, 0, 1, 2.6, 64},
+     {"vibes", kWaveSine, 0, 0.3, 0.8, 32, 0, 0, 0, 2, 1.8, 61},
+     {"round bass", kWaveSaw, 0, 0.25, 0.6, 64, 12, 1.3, 1, 0, 0, 17},
+     {"drawbars", kWaveOrgan, 0.6, 0.6, 0.8, 64, 6, 0.7, 40, 1, 0, 11},
+     {"kick", kHitKick, 55, 1.8, 11, 0.3, 0.5, 0.32, 12, 57},
+     {"snare", kHitSnare, 190, 0, 14, 0.75, 0.6, 0.3, 24, 39},
      {"hat", kHitHat, 420, 0, 40, 0.5, 0.9, 0.14, 24, 22},
      {"shaker", kHitShaker, 0, 0, 22, 1, 0.8, 0.2, 24, 22},
      {"block", kHitWood, 900, 0, 40, 0.2, 0.6, 0.15, 24, 30}, 101},
@@ -495,15 +507,15 @@ const Tune kTunes[11] = {
      {"K..hs..hK.khs.hp", "K..hs..hk..hs.Xh"}, "K..hs..hs.s.SsSs",
      {"R...T...F...A...", "R...F...O...A..."}, {"X--.....X--.X--.", "...X--..X--....."},
      {"x..x..x...x.x...", "..x.x.x.x.......", "x...x..x..x.....", "x..x....x......."}, 1, 0, 1, 0,
-     {"muted horn", kWaveVoice, 4, 0.55, 0.9, 32, 10, 0.5, 64, 1, 0, 42},
-     {"guitar", kWavePluck, 0, 0.6, 0.7, 32, 0, 0, 0, 0, 2.5, 46},
-     {"upright", kWavePluck, 0, 0.2, 0.4, 64, 0, 0, 0, 0, 2.2, 58},
-     {"tine piano", kWaveFm, 2, 0.25, 0.8, 64, 0, 0, 0, 1, 2.2, 26},
-     {"soft kick", kHitKick, 60, 1.0, 14, 0.1, 0.3, 0.25, 12, 48},
-     {"brush", kHitSnare, 220, 0, 9, 0.95, 0.35, 0.35, 24, 30},
-     {"ride", kHitHat, 330, 0, 9, 0.3, 0.7, 0.45, 24, 22},
-     {"tap", kHitWood, 1200, 0, 60, 0.1, 0.5, 0.08, 24, 20},
-     {"ride bell", kHitMetal, 820, 0, 8, 0.05, 0.5, 0.4, 24, 22}, 202},
+     {"muted horn", kWaveVoice, 4, 0.55, 0.9, 32, 10, 0.5, 64, 1, 0, 58},
+     {"guitar", kWavePluck, 0, 0.6, 0.7, 32, 0, 0, 0, 0, 2.5, 64},
+     {"upright", kWavePluck, 0, 0.2, 0.4, 64, 0, 0, 0, 0, 2.2, 57},
+     {"tine piano", kWaveFm, 2, 0.25, 0.8, 64, 0, 0, 0, 1, 2.2, 21},
+     {"soft kick", kHitKick, 60, 1.0, 14, 0.1, 0.3, 0.25, 12, 64},
+     {"brush", kHitSnare, 220, 0, 9, 0.95, 0.35, 0.35, 24, 57},
+     {"ride", kHitHat, 330, 0, 9, 0.3, 0.7, 0.45, 24, 42},
+     {"tap", kHitWood, 1200, 0, 60, 0.1, 0.5, 0.08, 24, 38},
+     {"ride bell", kHitMetal, 820, 0, 8, 0.05, 0.5, 0.4, 24, 42}, 202},
     // level1: a garden in the morning. Flute and picked guitar in G major,
     // shaker and wood block.
     {"level1", 7, kIonian, 120, 16, "IAaBbVvaT",
@@ -511,15 +523,15 @@ const Tune kTunes[11] = {
      {"K.h.S.hKK.h.S.hh", "K.hhS.h.K.hKS.hX"}, "K.h.S.hhS.X.SXSS",
      {"R...F...R.O.F...", "R..R..F.R...O.A."}, {"1.3.5.8.5.3.1.3.", "1...5.8.3...5..."},
      {"x.x.x...x...x.x.", "x...x.x.x.......", "..x.x.x.x...x...", "x...x...x......."}, 1, 0, 1, 0,
-     {"flute", kWaveTriangle, 0, 0.55, 1.0, 32, 14, 0.55, 96, 1, 0, 44},
-     {"marimba", kWaveFm, 4, 0.1, 0.7, 32, 0, 0, 0, 0, 6.0, 50},
-     {"soft bass", kWaveTriangle, 0, 0.8, 1.0, 64, 8, 1.4, 1, 0, 0, 56},
-     {"nylon", kWavePluck, 0, 0.5, 0.9, 64, 0, 0, 0, 0, 3.0, 30},
-     {"kick", kHitKick, 62, 1.4, 13, 0.2, 0.4, 0.28, 12, 54},
-     {"rim", kHitSnare, 320, 0, 22, 0.45, 0.8, 0.2, 24, 36},
-     {"shaker", kHitShaker, 0, 0, 26, 1, 0.75, 0.16, 24, 24},
-     {"cluck", kHitWood, 700, 0, 30, 0.2, 0.5, 0.2, 24, 30},
-     {"block", kHitWood, 1350, 0, 45, 0.1, 0.6, 0.12, 24, 28}, 303},
+     {"flute", kWaveTriangle, 0, 0.55, 1.0, 32, 14, 0.55, 96, 1, 0, 45},
+     {"marimba", kWaveFm, 4, 0.1, 0.7, 32, 0, 0, 0, 0, 6.0, 51},
+     {"soft bass", kWaveTriangle, 0, 0.8, 1.0, 64, 8, 1.4, 1, 0, 0, 30},
+     {"nylon", kWavePluck, 0, 0.5, 0.9, 64, 0, 0, 0, 0, 3.0, 43},
+     {"kick", kHitKick, 62, 1.4, 13, 0.2, 0.4, 0.28, 12, 51},
+     {"rim", kHitSnare, 320, 0, 22, 0.45, 0.8, 0.2, 24, 51},
+     {"shaker", kHitShaker, 0, 0, 26, 1, 0.75, 0.16, 24, 36},
+     {"cluck", kHitWood, 700, 0, 30, 0.2, 0.5, 0.2, 24, 45},
+     {"block", kHitWood, 1350, 0, 45, 0.1, 0.6, 0.12, 24, 42}, 303},
     // level2: a cave. Slow, dark D dorian: an ocarina over a held pad, deep
     // drums, drops of water, and an echo in the variation.
     {"level2", 2, kDorian, 76, 16, "IACVaT",
@@ -527,15 +539,15 @@ const Tune kTunes[11] = {
      {"K.....p...S..p..", "K..p..K...S....p"}, "K.....p...S.LLTT",
      {"R...........F...", "R.......O...F..."}, {"3...............", "5.......3......."},
      {"x.......x...x...", "x...x.......x...", "x.....x.x.......", "x.......x......."}, 1, 0, 1, 3,
-     {"ocarina", kWaveVoice, 1.5, 0.3, 0.7, 32, 16, 0.4, 80, 1, 0, 46},
-     {"cave bell", kWaveFm, 3, 0.3, 0.9, 32, 0, 0, 0, 1, 1.6, 42},
-     {"deep bass", kWaveSine, 0, 0.6, 1.0, 64, 6, 1.2, 1, 0, 0, 58},
-     {"dark pad", kWaveSaw, 0, 0.15, 0.05, 64, 40, 0.2, 64, 1, 0, 26},
-     {"deep drum", kHitTom, 48, 0.8, 6, 0.3, 0.2, 0.55, 12, 60},
-     {"echo snare", kHitSnare, 160, 0, 5, 0.85, 0.25, 0.55, 24, 34},
-     {"tick", kHitWood, 2400, 0, 80, 0.3, 0.9, 0.06, 24, 18},
-     {"drip", kHitDrip, 700, 1.2, 16, 0, 0, 0.22, 24, 34},
-     {"far tom", kHitTom, 110, 0.4, 9, 0.2, 0.3, 0.4, 12, 34}, 404},
+     {"ocarina", kWaveVoice, 1.5, 0.3, 0.7, 32, 16, 0.4, 80, 1, 0, 58},
+     {"cave bell", kWaveFm, 3, 0.3, 0.9, 32, 0, 0, 0, 1, 1.6, 52},
+     {"deep bass", kWaveSine, 0, 0.6, 1.0, 64, 6, 1.2, 1, 0, 0, 22},
+     {"dark pad", kWaveSaw, 0, 0.15, 0.05, 64, 40, 0.2, 64, 1, 0, 17},
+     {"deep drum", kHitTom, 48, 0.8, 6, 0.3, 0.2, 0.55, 12, 58},
+     {"echo snare", kHitSnare, 160, 0, 5, 0.85, 0.25, 0.55, 24, 58},
+     {"tick", kHitWood, 2400, 0, 80, 0.3, 0.9, 0.06, 24, 34},
+     {"drip", kHitDrip, 700, 1.2, 16, 0, 0, 0.22, 24, 58},
+     {"far tom", kHitTom, 110, 0.4, 9, 0.2, 0.3, 0.4, 12, 58}, 404},
     // level3: a factory. Driving E phrygian at 140: a nasal chip lead over
     // sixteenth-note bass, claps, anvils and steam.
     {"level3", 4, kPhrygian, 140, 16, "IAaAaBbCT",
@@ -543,15 +555,15 @@ const Tune kTunes[11] = {
      {"K.hKS.hKK.hKS.hX", "K.PhS.hPK.PhS.XP"}, "K.hKS.SSK.SSSSXX",
      {"R.RRO.RRR.RRO.RA", "R.R.F.F.O.O.F.RA"}, {"X--X--X-X--X--X-", "X-x.X-x.X-x.X-x."},
      {"x.xx..x.x.x.x...", "x..x..x..x..x...", "x.x.x.x.xx..x...", "x..x..x........."}, 1, 0, 1, 0,
-     {"chip lead", kWavePulse, 0.125, 0.9, 1.0, 32, 4, 1.3, 1, 0, 0, 38},
-     {"steel brass", kWaveFm, 3, 0.7, 1.0, 32, 8, 1.2, 48, 1, 0, 40},
-     {"drive bass", kWaveSaw, 0, 0.7, 1.0, 64, 6, 1.4, 1, 0, 0, 50},
-     {"pulse arp", kWavePulse, 0.3, 0.6, 0.9, 64, 2, 1.1, 1, 0, 0, 22},
-     {"punch kick", kHitKick, 52, 3.0, 16, 0.6, 0.7, 0.22, 12, 62},
-     {"clap", kHitClap, 0, 0, 18, 1, 0.7, 0.28, 24, 42},
-     {"steel hat", kHitHat, 560, 0, 55, 0.3, 1.0, 0.1, 24, 26},
-     {"anvil", kHitMetal, 470, 0, 14, 0.2, 0.6, 0.4, 24, 34},
-     {"steam", kHitShaker, 0, 0, 7, 1, 0.95, 0.45, 24, 22}, 505},
+     {"chip lead", kWavePulse, 0.125, 0.9, 1.0, 32, 4, 1.3, 1, 0, 0, 60},
+     {"steel brass", kWaveFm, 3, 0.7, 1.0, 32, 8, 1.2, 48, 1, 0, 63},
+     {"drive bass", kWaveSaw, 0, 0.7, 1.0, 64, 6, 1.4, 1, 0, 0, 29},
+     {"pulse arp", kWavePulse, 0.3, 0.6, 0.9, 64, 2, 1.1, 1, 0, 0, 12},
+     {"punch kick", kHitKick, 52, 3.0, 16, 0.6, 0.7, 0.22, 12, 63},
+     {"clap", kHitClap, 0, 0, 18, 1, 0.7, 0.28, 24, 43},
+     {"steel hat", kHitHat, 560, 0, 55, 0.3, 1.0, 0.1, 24, 27},
+     {"anvil", kHitMetal, 470, 0, 14, 0.2, 0.6, 0.4, 24, 35},
+     {"steam", kHitShaker, 0, 0, 7, 1, 0.95, 0.45, 24, 23}, 505},
     // level4: ice. A slow waltz in C lydian: a glass harmonica and a celesta,
     // a music box, brushed ticks and chimes.
     {"level4", 0, kLydian, 88, 12, "IAaVvBbT",
@@ -559,15 +571,15 @@ const Tune kTunes[11] = {
      {"K...h...h...", "K...s...s..."}, "K...s...ssss",
      {"R...F...F...", "R.......O..."}, {"1...3.5.8.5.", "8...5...3..."},
      {"x.......x.x.", "x...x...x...", "x.x.x.x.x...", "x..........."}, 1, 0, 2, 4,
-     {"glass", kWaveSine, 0, 0.2, 0.7, 32, 20, 0.3, 128, 1, 0, 44},
-     {"celesta", kWaveFm, 3, 0.15, 0.9, 32, 0, 0, 0, 1, 3.2, 48},
-     {"frost bass", kWaveSine, 0, 0.2, 0.9, 64, 16, 0.5, 1, 0, 0, 48},
-     {"music box", kWaveFm, 5, 0.05, 0.6, 32, 0, 0, 0, 0, 4.5, 30},
-     {"snow kick", kHitKick, 70, 0.8, 16, 0.05, 0.2, 0.2, 12, 44},
-     {"brush", kHitShaker, 0, 0, 12, 1, 0.5, 0.3, 24, 24},
-     {"ice tick", kHitWood, 3000, 0, 90, 0.05, 0.9, 0.05, 24, 22},
-     {"chime", kHitMetal, 1900, 0, 6, 0.0, 0.5, 0.6, 24, 24},
-     {"crackle", kHitClap, 0, 0, 40, 1, 1.0, 0.15, 24, 16}, 606},
+     {"glass", kWaveSine, 0, 0.2, 0.7, 32, 20, 0.3, 128, 1, 0, 47},
+     {"celesta", kWaveFm, 3, 0.15, 0.9, 32, 0, 0, 0, 1, 3.2, 51},
+     {"frost bass", kWaveSine, 0, 0.2, 0.9, 64, 16, 0.5, 1, 0, 0, 20},
+     {"music box", kWaveFm, 5, 0.05, 0.6, 32, 0, 0, 0, 0, 4.5, 42},
+     {"snow kick", kHitKick, 70, 0.8, 16, 0.05, 0.2, 0.2, 12, 51},
+     {"brush", kHitShaker, 0, 0, 12, 1, 0.5, 0.3, 24, 51},
+     {"ice tick", kHitWood, 3000, 0, 90, 0.05, 0.9, 0.05, 24, 38},
+     {"chime", kHitMetal, 1900, 0, 6, 0.0, 0.5, 0.6, 24, 38},
+     {"crackle", kHitClap, 0, 0, 40, 1, 1.0, 0.15, 24, 32}, 606},
     // level5: the desert. D hijaz: a reed pipe and an oud over a hand-drum
     // rhythm (dum, tek).
     {"level5", 2, kHijaz, 100, 16, "IABAbVCT",
@@ -575,15 +587,15 @@ const Tune kTunes[11] = {
      {"P.X.x.X.P...X.x.", "P.X.P.X.x.P.X.xx"}, "P.X.P.XxXxXxXXXX",
      {"R..R..F.R...F...", "R..F..R.O.F.R..A"}, {"1.5.8...1.5.3...", "1..5..8.3..5...."},
      {"x..x..x.x.x.x...", "x.xx..x...x.....", "x...xx.x.x.x....", "x.x.x.....x....."}, 1, 0, 1, 0,
-     {"reed pipe", kWavePulse, 0.32, 0.75, 1.0, 32, 6, 0.8, 72, 1, 0, 42},
-     {"oud", kWavePluck, 0, 0.35, 1.0, 32, 0, 0, 0, 0, 3.2, 50},
-     {"low oud", kWavePluck, 0, 0.3, 0.7, 64, 0, 0, 0, 0, 2.0, 56},
-     {"qanun", kWavePluck, 0, 0.75, 1.0, 32, 0, 0, 0, 0, 4.0, 26},
-     {"kick", kHitKick, 58, 1.0, 12, 0.1, 0.3, 0.3, 12, 40},
-     {"clap", kHitClap, 0, 0, 24, 1, 0.55, 0.22, 24, 30},
-     {"riq", kHitHat, 980, 0, 24, 0.45, 0.95, 0.18, 24, 20},
-     {"dum", kHitTom, 85, 0.5, 10, 0.15, 0.3, 0.35, 12, 54},
-     {"tek", kHitWood, 1100, 0, 38, 0.5, 0.9, 0.12, 24, 40}, 707},
+     {"reed pipe", kWavePulse, 0.32, 0.75, 1.0, 32, 6, 0.8, 72, 1, 0, 54},
+     {"oud", kWavePluck, 0, 0.35, 1.0, 32, 0, 0, 0, 0, 3.2, 64},
+     {"low oud", kWavePluck, 0, 0.3, 0.7, 64, 0, 0, 0, 0, 2.0, 58},
+     {"qanun", kWavePluck, 0, 0.75, 1.0, 32, 0, 0, 0, 0, 4.0, 57},
+     {"kick", kHitKick, 58, 1.0, 12, 0.1, 0.3, 0.3, 12, 63},
+     {"clap", kHitClap, 0, 0, 24, 1, 0.55, 0.22, 24, 47},
+     {"riq", kHitHat, 980, 0, 24, 0.45, 0.95, 0.18, 24, 31},
+     {"dum", kHitTom, 85, 0.5, 10, 0.15, 0.3, 0.35, 12, 64},
+     {"tek", kHitWood, 1100, 0, 38, 0.5, 0.9, 0.12, 24, 63}, 707},
     // level6: a temple. F harmonic minor at 70: a choir and a temple bell,
     // an organ, a gong and frame drums.
     {"level6", 5, kHarmonicMinor, 70, 16, "IABaT",
@@ -591,15 +603,15 @@ const Tune kTunes[11] = {
      {"K.......p...k...", "K.....k.p...k.p."}, "K.......L.L.T.TT",
      {"R...............", "R.......F......."}, {"X---------------", "8..............."},
      {"x.......x.......", "x.....x.x.......", "x...x...x...x...", "x..............."}, 1, 0, 1, 4,
-     {"choir", kWaveVoice, 3, 0.45, 0.2, 32, 24, 0.15, 104, 2, 0, 44},
-     {"temple bell", kWaveFm, 1.4, 0.5, 1.0, 32, 0, 0, 0, 1, 1.3, 40},
-     {"pedal", kWaveOrgan, 0.3, 0.4, 0.4, 64, 4, 0.8, 1, 0, 0, 52},
+     {"choir", kWaveVoice, 3, 0.45, 0.2, 32, 24, 0.15, 104, 2, 0, 58},
+     {"temple bell", kWaveFm, 1.4, 0.5, 1.0, 32, 0, 0, 0, 1, 1.3, 52},
+     {"pedal", kWaveOrgan, 0.3, 0.4, 0.4, 64, 4, 0.8, 1, 0, 0, 17},
      {"organ", kWaveOrgan, 1.0, 0.7, 0.5, 64, 20, 0.5, 60, 1, 0, 20},
-     {"frame drum", kHitTom, 65, 0.3, 7, 0.3, 0.2, 0.5, 12, 56},
-     {"finger cymbal", kHitMetal, 2200, 0, 5, 0.0, 0.5, 0.7, 24, 18},
-     {"rim", kHitWood, 800, 0, 50, 0.3, 0.5, 0.1, 24, 24},
-     {"low drum", kHitTom, 95, 0.3, 8, 0.2, 0.3, 0.45, 12, 40},
-     {"gong", kHitGong, 90, 0, 1.4, 0.1, 0.4, 1.6, 12, 44}, 808},
+     {"frame drum", kHitTom, 65, 0.3, 7, 0.3, 0.2, 0.5, 12, 58},
+     {"finger cymbal", kHitMetal, 2200, 0, 5, 0.0, 0.5, 0.7, 24, 32},
+     {"rim", kHitWood, 800, 0, 50, 0.3, 0.5, 0.1, 24, 43},
+     {"low drum", kHitTom, 95, 0.3, 8, 0.2, 0.3, 0.45, 12, 58},
+     {"gong", kHitGong, 90, 0, 1.4, 0.1, 0.4, 1.6, 12, 58}, 808},
     // level7: a meadow at noon. Bouncy A major at 160: a plucked string and a
     // whistle, an accordion on the off-beats, cowbell and claps.
     {"level7", 9, kIonian, 160, 16, "IAaAaBbBbVvT",
@@ -607,15 +619,15 @@ const Tune kTunes[11] = {
      {"K...S...K.K.S..X", "K...S.P.K...S.P."}, "K...S...S.SSS.XX",
      {"R...F...R...F...", "R...O...F...A..."}, {"..X-..X-..X-..X-", "..X-..X-..X-X-X-"},
      {"x.x.x.x.x...x...", "x...x.x.x.x.x...", "x.x...x.x.x.....", "x...x...x......."}, 1, 0, 1, 0,
-     {"pizzicato", kWavePluck, 0, 0.7, 1.0, 32, 0, 0, 0, 0, 5.0, 52},
-     {"whistle", kWaveSine, 0, 0.9, 1.0, 16, 6, 0.6, 96, 1, 0, 40},
-     {"tuba", kWavePulse, 0.5, 0.4, 0.9, 64, 6, 1.5, 1, 0, 0, 54},
-     {"accordion", kWaveVoice, 5, 0.8, 0.9, 64, 4, 0.8, 40, 2, 0, 22},
-     {"kick", kHitKick, 66, 1.6, 15, 0.3, 0.5, 0.22, 12, 54},
-     {"snap", kHitSnare, 250, 0, 20, 0.6, 0.85, 0.2, 24, 38},
+     {"pizzicato", kWavePluck, 0, 0.7, 1.0, 32, 0, 0, 0, 0, 5.0, 64},
+     {"whistle", kWaveSine, 0, 0.9, 1.0, 16, 6, 0.6, 96, 1, 0, 49},
+     {"tuba", kWavePulse, 0.5, 0.4, 0.9, 64, 6, 1.5, 1, 0, 0, 14},
+     {"accordion", kWaveVoice, 5, 0.8, 0.9, 64, 4, 0.8, 40, 2, 0, 21},
+     {"kick", kHitKick, 66, 1.6, 15, 0.3, 0.5, 0.22, 12, 53},
+     {"snap", kHitSnare, 250, 0, 20, 0.6, 0.85, 0.2, 24, 37},
      {"hat", kHitHat, 500, 0, 60, 0.4, 1.0, 0.08, 24, 20},
-     {"cowbell", kHitMetal, 560, 0, 16, 0.0, 0.5, 0.3, 24, 26},
-     {"clap", kHitClap, 0, 0, 22, 1, 0.8, 0.22, 24, 34}, 909},
+     {"cowbell", kHitMetal, 560, 0, 16, 0.0, 0.5, 0.3, 24, 25},
+     {"clap", kHitClap, 0, 0, 22, 1, 0.8, 0.22, 24, 33}, 909},
     // level8: the underground river. F sharp minor at 132, dark and driving:
     // a hollow square lead echoing off the walls, a growling bass, drips.
     {"level8", 6, kAeolian, 132, 16, "IAaBAaCBbT",
@@ -623,15 +635,15 @@ const Tune kTunes[11] = {
      {"K.X.S..XK.K.S.X.", "K.X.S.XKK.X.S.XX"}, "K.X.S.X.LLLLTTTT",
      {"R.R.R.R.R.R.O.FA", "R.RR.R.RF.FF.F.A"}, {"5...............", "3.......5......."},
      {"x..x..x...x.x...", "x..x..x.x.......", "x.x.x..x..x.....", "x..x..x........."}, 1, 0, 1, 3,
-     {"hollow lead", kWaveSquare, 0, 0.4, 0.9, 32, 8, 1.2, 48, 1, 0, 40},
-     {"drip bell", kWaveFm, 2, 0.2, 0.8, 16, 0, 0, 0, 1, 3.5, 40},
-     {"growl", kWaveSaw, 0, 0.45, 0.8, 64, 10, 1.2, 56, 1, 0, 50},
-     {"river pad", kWaveVoice, 2, 0.3, 0.1, 64, 30, 0.3, 64, 2, 0, 24},
-     {"tunnel kick", kHitKick, 46, 2.2, 9, 0.3, 0.4, 0.35, 12, 60},
-     {"tunnel snare", kHitSnare, 170, 0, 7, 0.8, 0.45, 0.45, 24, 36},
-     {"hat", kHitHat, 380, 0, 45, 0.6, 0.8, 0.1, 24, 18},
-     {"rock tom", kHitTom, 120, 0.6, 10, 0.2, 0.3, 0.35, 12, 40},
-     {"drop", kHitDrip, 1100, 0.8, 22, 0, 0, 0.18, 24, 28}, 1010},
+     {"hollow lead", kWaveSquare, 0, 0.4, 0.9, 32, 8, 1.2, 48, 1, 0, 47},
+     {"drip bell", kWaveFm, 2, 0.2, 0.8, 16, 0, 0, 0, 1, 3.5, 47},
+     {"growl", kWaveSaw, 0, 0.45, 0.8, 64, 10, 1.2, 56, 1, 0, 33},
+     {"river pad", kWaveVoice, 2, 0.3, 0.1, 64, 30, 0.3, 64, 2, 0, 23},
+     {"tunnel kick", kHitKick, 46, 2.2, 9, 0.3, 0.4, 0.35, 12, 48},
+     {"tunnel snare", kHitSnare, 170, 0, 7, 0.8, 0.45, 0.45, 24, 42},
+     {"hat", kHitHat, 380, 0, 45, 0.6, 0.8, 0.1, 24, 21},
+     {"rock tom", kHitTom, 120, 0.6, 10, 0.2, 0.3, 0.35, 12, 47},
+     {"drop", kHitDrip, 1100, 0.8, 22, 0, 0, 0.18, 24, 33}, 1010},
     // level9: the factory at night. B flat mixolydian at 112, syncopated: a
     // tone-wheel organ lead, a pulse clavinet, clanking pipes and pistons.
     {"level9", 10, kMixolydian, 112, 16, "IAaBCAaT",
@@ -639,15 +651,15 @@ const Tune kTunes[11] = {
      {"K..XS.XKK.X.S.XP", "K.XKS..XK.XKS.PP"}, "K..XS.XKS.SKSSPP",
      {"R..R..x.R.O.x.FA", "R.xR..O.R.x.F.A."}, {"..X.x.X.x..X.x..", "X.x...X.x.X.x..."},
      {"..x.x..x..x.x...", "x..x...x.x......", "x.xx.x..x.x.....", "x..x....x......."}, 1, 0, 1, 0,
-     {"tone wheel", kWaveOrgan, 0.8, 0.9, 1.0, 32, 3, 1.4, 48, 1, 0, 40},
-     {"robot", kWaveFm, 2, 0.8, 1.0, 32, 6, 1.3, 1, 0, 0, 38},
-     {"pulse bass", kWavePulse, 0.2, 0.5, 1.0, 64, 6, 1.5, 1, 0, 0, 50},
-     {"clavinet", kWavePulse, 0.15, 0.9, 1.0, 32, 3, 1.6, 1, 0, 0, 24},
-     {"piston kick", kHitKick, 50, 2.0, 14, 0.5, 0.5, 0.26, 12, 60},
-     {"metal snare", kHitSnare, 300, 0, 16, 0.55, 0.8, 0.25, 24, 40},
-     {"hiss", kHitShaker, 0, 0, 30, 1, 1.0, 0.16, 24, 18},
-     {"pipe", kHitMetal, 210, 0, 11, 0.1, 0.5, 0.45, 12, 32},
-     {"clank", kHitMetal, 930, 0, 30, 0.4, 0.8, 0.2, 24, 26}, 1111},
+     {"tone wheel", kWaveOrgan, 0.8, 0.9, 1.0, 32, 3, 1.4, 48, 1, 0, 63},
+     {"robot", kWaveFm, 2, 0.8, 1.0, 32, 6, 1.3, 1, 0, 0, 60},
+     {"pulse bass", kWavePulse, 0.2, 0.5, 1.0, 64, 6, 1.5, 1, 0, 0, 54},
+     {"clavinet", kWavePulse, 0.15, 0.9, 1.0, 32, 3, 1.6, 1, 0, 0, 56},
+     {"piston kick", kHitKick, 50, 2.0, 14, 0.5, 0.5, 0.26, 12, 64},
+     {"metal snare", kHitSnare, 300, 0, 16, 0.55, 0.8, 0.25, 24, 58},
+     {"hiss", kHitShaker, 0, 0, 30, 1, 1.0, 0.16, 24, 26},
+     {"pipe", kHitMetal, 210, 0, 11, 0.1, 0.5, 0.45, 12, 47},
+     {"clank", kHitMetal, 930, 0, 30, 0.4, 0.8, 0.2, 24, 38}, 1111},
 };
 
 // ---- the result jingles ------------------------------------------------------
@@ -662,15 +674,15 @@ Module compose_jingle(const char *title, bool won) {
     // D major, 120 beats a minute: a brass fanfare, then chimes over a soft
     // bed on the organ; the last bar's dominant leads back to the top.
     static const Tune t = {"lwin", 2, kIonian, 120, 16, "", {}, {}, "", {}, {}, {}, 1, 0, 1, 0,
-                           {"brass", kWaveSaw, 0, 0.75, 1.0, 32, 10, 1.5, 48, 1, 0, 50},
-                           {"chime", kWaveFm, 3.5, 0.3, 1.0, 32, 0, 0, 0, 1, 2.0, 44},
-                           {"bass", kWavePluck, 0, 0.3, 0.8, 64, 0, 0, 0, 0, 1.8, 54},
-                           {"organ", kWaveOrgan, 0.8, 0.7, 0.9, 64, 6, 0.8, 40, 1, 0, 22},
-                           {"kick", kHitKick, 60, 1.6, 13, 0.3, 0.5, 0.28, 12, 52},
-                           {"snare", kHitSnare, 230, 0, 16, 0.7, 0.8, 0.25, 24, 40},
-                           {"shaker", kHitShaker, 0, 0, 22, 1, 0.8, 0.18, 24, 18},
-                           {"cymbal", kHitHat, 380, 0, 4, 0.7, 0.9, 0.9, 24, 24},
-                           {"snare soft", kHitSnare, 230, 0, 20, 0.8, 0.7, 0.2, 24, 22},
+                           {"brass", kWaveSaw, 0, 0.75, 1.0, 32, 10, 1.5, 48, 1, 0, 64},
+                           {"chime", kWaveFm, 3.5, 0.3, 1.0, 32, 0, 0, 0, 1, 2.0, 56},
+                           {"bass", kWavePluck, 0, 0.3, 0.8, 64, 0, 0, 0, 0, 1.8, 42},
+                           {"organ", kWaveOrgan, 0.8, 0.7, 0.9, 64, 6, 0.8, 40, 1, 0, 13},
+                           {"kick", kHitKick, 60, 1.6, 13, 0.3, 0.5, 0.28, 12, 64},
+                           {"snare", kHitSnare, 230, 0, 16, 0.7, 0.8, 0.25, 24, 51},
+                           {"shaker", kHitShaker, 0, 0, 22, 1, 0.8, 0.18, 24, 23},
+                           {"cymbal", kHitHat, 380, 0, 4, 0.7, 0.9, 0.9, 24, 31},
+                           {"snare soft", kHitSnare, 230, 0, 20, 0.8, 0.7, 0.2, 24, 28},
                            1212};
     m.samples[kLead - 1] = make_tone(t.lead, t.seed + 1);
     m.samples[kAlt - 1] = make_tone(t.alt, t.seed + 2);
@@ -724,15 +736,15 @@ Module compose_jingle(const char *title, bool won) {
     // A minor, 84 beats a minute: a voice sighs down the scale over a dark
     // pad, a celesta answers softly, and the dominant leads back in.
     static const Tune t = {"lloose", 9, kHarmonicMinor, 84, 16, "", {}, {}, "", {}, {}, {}, 1, 0, 1, 0,
-                           {"sigh", kWaveVoice, 2, 0.4, 0.2, 32, 16, 0.3, 80, 1, 0, 46},
-                           {"celesta", kWaveFm, 4, 0.2, 0.8, 32, 0, 0, 0, 1, 2.4, 38},
-                           {"low", kWaveSine, 0, 0.5, 0.8, 64, 8, 1.1, 1, 0, 0, 50},
-                           {"pad", kWaveSaw, 0, 0.15, 0.05, 64, 30, 0.3, 64, 1, 0, 26},
-                           {"drum", kHitTom, 55, 0.4, 6, 0.2, 0.2, 0.5, 12, 44},
-                           {"brush", kHitShaker, 0, 0, 10, 1, 0.4, 0.3, 24, 18},
-                           {"tick", kHitWood, 1500, 0, 60, 0.1, 0.5, 0.08, 24, 16},
-                           {"low drum", kHitTom, 80, 0.3, 8, 0.2, 0.3, 0.4, 12, 30},
-                           {"chime", kHitMetal, 1500, 0, 5, 0.0, 0.5, 0.7, 24, 16},
+                           {"sigh", kWaveVoice, 2, 0.4, 0.2, 32, 16, 0.3, 80, 1, 0, 58},
+                           {"celesta", kWaveFm, 4, 0.2, 0.8, 32, 0, 0, 0, 1, 2.4, 48},
+                           {"low", kWaveSine, 0, 0.5, 0.8, 64, 8, 1.1, 1, 0, 0, 19},
+                           {"pad", kWaveSaw, 0, 0.15, 0.05, 64, 30, 0.3, 64, 1, 0, 14},
+                           {"drum", kHitTom, 55, 0.4, 6, 0.2, 0.2, 0.5, 12, 58},
+                           {"brush", kHitShaker, 0, 0, 10, 1, 0.4, 0.3, 24, 42},
+                           {"tick", kHitWood, 1500, 0, 60, 0.1, 0.5, 0.08, 24, 37},
+                           {"low drum", kHitTom, 80, 0.3, 8, 0.2, 0.3, 0.4, 12, 58},
+                           {"chime", kHitMetal, 1500, 0, 5, 0.0, 0.5, 0.7, 24, 37},
                            1313};
     m.samples[kLead - 1] = make_tone(t.lead, t.seed + 1);
     m.samples[kAlt - 1] = make_tone(t.alt, t.seed + 2);
