@@ -269,6 +269,19 @@ std::string form_of(const Mod &m) {
   return f;
 }
 
+// The drum part of the first section after the intro: which sample slot the
+// first channel strikes on each row.
+std::string groove_of(const Mod &m) {
+  std::string g;
+  if (m.order.size() < 2) return g;
+  const std::vector<Cell> &cells = m.patterns[static_cast<size_t>(m.order[1])];
+  for (int row = 0; row < 64; ++row) {
+    const Cell &c = cells[static_cast<size_t>(row * 4)];
+    g += c.period > 0 ? static_cast<char>('a' + c.sample % 26) : '.';
+  }
+  return g;
+}
+
 std::vector<uint64_t> sample_set(const Mod &m) {
   std::vector<uint64_t> s;
   for (const Sample &x : m.samples)
@@ -329,7 +342,7 @@ TEST(ToolsMusic, EveryModuleMeasured) {
   }
 }
 
-TEST(ToolsMusic, LevelTunesShareNeitherInstrumentsNorForm) {
+TEST(ToolsMusic, LevelTunesShareNeitherInstrumentsNorFormNorGroove) {
   std::vector<Loaded> all = load_all();
   for (int a = 0; a < kTrackCount; ++a) {
     if (!is_level(a)) continue;
@@ -346,6 +359,8 @@ TEST(ToolsMusic, LevelTunesShareNeitherInstrumentsNorForm) {
       std::set_intersection(sa.begin(), sa.end(), sb.begin(), sb.end(), std::back_inserter(shared));
       EXPECT_LE(shared.size() * 2, std::min(sa.size(), sb.size())) << "most of their samples are the same bytes";
       EXPECT_NE(form_of(all[static_cast<size_t>(a)].mod), form_of(all[static_cast<size_t>(b)].mod)) << "the same form";
+      EXPECT_NE(groove_of(all[static_cast<size_t>(a)].mod), groove_of(all[static_cast<size_t>(b)].mod))
+          << "the same drum pattern";
     }
   }
 }
