@@ -138,7 +138,7 @@ struct Measure {
   double seconds = 0;
   double longest_silence = 0;
   int speed = 6, tempo = 125;  // as first set
-  double bpm = 0;              // four rows a beat
+  double bpm = 0;              // four rows a beat, on average over the song
   int tonic = 0;
   const char *mode = "?";
   double in_scale = 0;  // share of the pitched time inside the mode's scale
@@ -237,7 +237,7 @@ Measure measure(const Mod &m) {
       out.longest_silence = std::max(out.longest_silence, std::min(run, out.seconds));
     }
   }
-  out.bpm = out.tempo * 6.0 / out.speed;
+  out.bpm = out.seconds > 0 ? 60.0 * static_cast<double>(rows.size()) / (4 * out.seconds) : 0;
   for (int pc = 0; pc < 12; ++pc) {
     double a = section_start[pc] * 1e6 + bass_time[pc];
     double b = section_start[out.tonic] * 1e6 + bass_time[out.tonic];

@@ -61,6 +61,7 @@ struct Tune {
   ToneSpec lead, alt, bass_tone, comp_tone;
   HitSpec kick, snare, hat, perc, extra;
   uint32_t seed;
+  bool swing = false;  // rows alternately long and short (7 and 5 ticks): a lazy sixteenth feel
 };
 
 struct Rng {
@@ -474,8 +475,27 @@ Module compose_song(const char *title, const Tune &t) {
     m.order.push_back(idx);
   }
   // tempo on the first row: six ticks a row, four rows a beat
-  set_effect(m.patterns[0], 0, kChComp, 0xF, 6);
+  set_effect(m.patterns[0], 0, kChComp, 0xF, t.swing ? 7 : 6);
   set_effect(m.patterns[0], 0, kChLead, 0xF, t.bpm);
+  if (t.swing) {
+    // the speed changes on every row, in whichever channel has its effect free
+    static const int kPrefer[4] = {kChDrums, kChBass, kChLead, kChComp};
+    for (ModPattern &p : m.patterns)
+      for (int row = 0; row < 4 * t.bar_rows; ++row) {
+        int speed = row % 2 ? 5 : 7;
+        bool done = false;
+        for (int ch = 0; ch < 4; ++ch)
+          if (p.cells[row][ch].effect == 0xF && p.cells[row][ch].param == speed) done = true;
+        for (int i = 0; i < 4 && !done; ++i) {
+          ModCell &c = p.cells[row][kPrefer[i]];
+          if (c.effect == 0 && c.param == 0) {
+            c.effect = 0xF;
+            c.param = speed;
+            done = true;
+          }
+        }
+      }
+  }
   return m;
 }
 
@@ -515,7 +535,7 @@ const Tune kTunes[11] = {
      {"brush", kHitSnare, 220, 0, 9, 0.95, 0.35, 0.35, 24, 57},
      {"ride", kHitHat, 330, 0, 9, 0.3, 0.7, 0.45, 24, 42},
      {"tap", kHitWood, 1200, 0, 60, 0.1, 0.5, 0.08, 24, 38},
-     {"ride bell", kHitMetal, 820, 0, 8, 0.05, 0.5, 0.4, 24, 42}, 202},
+     {"ride bell", kHitMetal, 820, 0, 8, 0.05, 0.5, 0.4, 24, 42}, 202, true},
     // level1: a garden in the morning. Flute and picked guitar in G major,
     // shaker and wood block.
     {"level1", 7, kIonian, 120, 16, "IAaBbVvaT",
@@ -659,7 +679,7 @@ const Tune kTunes[11] = {
      {"metal snare", kHitSnare, 300, 0, 16, 0.55, 0.8, 0.25, 24, 58},
      {"hiss", kHitShaker, 0, 0, 30, 1, 1.0, 0.16, 24, 26},
      {"pipe", kHitMetal, 210, 0, 11, 0.1, 0.5, 0.45, 12, 47},
-     {"clank", kHitMetal, 930, 0, 30, 0.4, 0.8, 0.2, 24, 38}, 1111},
+     {"clank", kHitMetal, 930, 0, 30, 0.4, 0.8, 0.2, 24, 38}, 1111, true},
 };
 
 // ---- the result jingles ------------------------------------------------------
