@@ -506,7 +506,7 @@ Module compose_song(const char *title, const Tune &t) {
 // HitSpec:  name, kind, freq, sweep, decay, noise, colour, seconds, note, volume
 const Tune kTunes[11] = {
     // wait: the menu. A warm welcome: electric piano over an organ, F major.
-    {"wait", 5, kIonian, 108, 16, "IAaBbAT",
+    {"wait", 5, kIonian, 108, 16, "IAaBbVvT",
      {{0, 5, 3, 4}, {0, 3, 4, 0}, {3, 4, 2, 5}, {3, 4, 1, 4}, {5, 3, 0, 4}, {3, 1, 4, 4}},
      {"K.h.S.h.K.K.S.h.", "K.h.S.hxK.h.S.P."}, "K.h.S.h.S.SsS.SS",
      {"R.....R.F...O...", "R..R..F...O.F.A."}, {"X---X---X---X---", "X---x...X---x..."},
@@ -522,7 +522,7 @@ const Tune kTunes[11] = {
      {"block", kHitWood, 900, 0, 40, 0.2, 0.6, 0.15, 24, 30}, 101},
     // score: the records and about pages. A relaxed lounge in E flat with a
     // walking upright bass and brushes.
-    {"score", 3, kIonian, 92, 16, "IABAbCAT",
+    {"score", 3, kIonian, 92, 16, "IABVbCAT",
      {{0, 5, 1, 4}, {2, 5, 1, 0}, {3, 3, 2, 5}, {1, 4, 0, 0}, {3, 2, 1, 4}, {0, 5, 1, 4}},
      {"K..hs..hK.khs.hp", "K..hs..hk..hs.Xh"}, "K..hs..hs.s.SsSs",
      {"R...T...F...A...", "R...F...O...A..."}, {"X--.....X--.X--.", "...X--..X--....."},
@@ -570,7 +570,7 @@ const Tune kTunes[11] = {
      {"far tom", kHitTom, 110, 0.4, 9, 0.2, 0.3, 0.4, 12, 58}, 404},
     // level3: a factory. Driving E phrygian at 140: a nasal chip lead over
     // sixteenth-note bass, claps, anvils and steam.
-    {"level3", 4, kPhrygian, 140, 16, "IAaAaBbCT",
+    {"level3", 4, kPhrygian, 140, 16, "IAaBbVvCT",
      {{0, 1, 0, 6}, {0, 1, 6, 0}, {3, 1, 5, 6}, {3, 1, 6, 0}, {0, 0, 1, 1}, {5, 6, 1, 1}},
      {"K.hKS.hKK.hKS.hX", "K.PhS.hPK.PhS.XP"}, "K.hKS.SSK.SSSSXX",
      {"R.RRO.RRR.RRO.RA", "R.R.F.F.O.O.F.RA"}, {"X--X--X-X--X--X-", "X-x.X-x.X-x.X-x."},
@@ -618,7 +618,7 @@ const Tune kTunes[11] = {
      {"tek", kHitWood, 1100, 0, 38, 0.5, 0.9, 0.12, 24, 63}, 707},
     // level6: a temple. F harmonic minor at 70: a choir and a temple bell,
     // an organ, a gong and frame drums.
-    {"level6", 5, kHarmonicMinor, 70, 16, "IABaT",
+    {"level6", 5, kHarmonicMinor, 70, 16, "IABVAT",
      {{0, 5, 3, 4}, {0, 3, 4, 0}, {5, 3, 5, 4}, {3, 0, 4, 0}, {0, 5, 0, 5}, {3, 5, 4, 4}},
      {"K.......p...k...", "K.....k.p...k.p."}, "K.......L.L.T.TT",
      {"R...............", "R.......F......."}, {"X---------------", "8..............."},
@@ -650,7 +650,7 @@ const Tune kTunes[11] = {
      {"clap", kHitClap, 0, 0, 22, 1, 0.8, 0.22, 24, 33}, 909},
     // level8: the underground river. F sharp minor at 132, dark and driving:
     // a hollow square lead echoing off the walls, a growling bass, drips.
-    {"level8", 6, kAeolian, 132, 16, "IAaBAaCBbT",
+    {"level8", 6, kAeolian, 132, 16, "IAaBVaCBbT",
      {{0, 5, 6, 0}, {3, 5, 6, 0}, {5, 2, 6, 0}, {5, 2, 3, 4}, {0, 0, 5, 5}, {5, 6, 4, 4}},
      {"K.X.S..XK.K.S.X.", "K.X.S.XKK.X.S.XX"}, "K.X.S.X.LLLLTTTT",
      {"R.R.R.R.R.R.O.FA", "R.RR.R.RF.FF.F.A"}, {"5...............", "3.......5......."},
@@ -666,7 +666,7 @@ const Tune kTunes[11] = {
      {"drop", kHitDrip, 1100, 0.8, 22, 0, 0, 0.18, 24, 33}, 1010},
     // level9: the factory at night. B flat mixolydian at 112, syncopated: a
     // tone-wheel organ lead, a pulse clavinet, clanking pipes and pistons.
-    {"level9", 10, kMixolydian, 112, 16, "IAaBCAaT",
+    {"level9", 10, kMixolydian, 112, 16, "IAaBCVaT",
      {{0, 6, 3, 0}, {0, 6, 4, 0}, {3, 6, 3, 0}, {1, 3, 6, 4}, {0, 6, 0, 6}, {3, 6, 4, 4}},
      {"K..XS.XKK.X.S.XP", "K.XKS..XK.XKS.PP"}, "K..XS.XKS.SKSSPP",
      {"R..R..x.R.O.x.FA", "R.xR..O.R.x.F.A."}, {"..X.x.X.x..X.x..", "X.x...X.x.X.x..."},
