@@ -267,13 +267,12 @@ int top_degree(const Tune &t, int octave) {
 int play_motif(ModPattern &p, const Tune &t, int bar, int chord, int prev, const Motif &m, bool cadence,
                int instrument, int octave) {
   int r0 = bar * t.bar_rows;
-  int deg = prev;
   int onsets[16], count = 0;
   for (int k = 0; k < t.bar_rows && m.rhythm[k]; ++k)
     if (m.rhythm[k] == 'x') onsets[count++] = k;
   const ToneSpec &tone = instrument == kLead ? t.lead : t.alt;
   int hi = top_degree(t, octave), lo = hi - 9;
-  deg = nearest_chord_tone(chord, prev, false, lo, hi);
+  int deg = nearest_chord_tone(chord, prev, false, lo, hi);
   for (int i = 0; i < count; ++i) {
     int k = onsets[i];
     if (i > 0) deg += m.steps[i];
