@@ -142,6 +142,7 @@ struct Measure {
   int tonic = 0;
   const char *mode = "?";
   double in_scale = 0;  // share of the pitched time inside the mode's scale
+  int first_bass = -1, last_bass = -1;  // pitch classes of the song's first and last bass notes
 };
 
 Measure measure(const Mod &m) {
@@ -174,6 +175,10 @@ Measure measure(const Mod &m) {
           k.pos = 0;
           k.rate = 3546895.0 / cell.period;
           if (c == 1 && row == 0) section_start[k.note % 12] += 1;
+          if (c == 1) {
+            if (out.first_bass < 0) out.first_bass = k.note % 12;
+            out.last_bass = k.note % 12;
+          }
         }
         k.arp = cell.effect == 0x0 ? cell.param : 0;
         if (cell.effect == 0xC) k.volume = std::min(64, cell.param);
@@ -339,6 +344,10 @@ TEST(ToolsMusic, EveryModuleMeasured) {
     if (!is_jingle(t)) {
       EXPECT_GE(m.in_scale, 0.9) << "the notes keep to a key";
     }
+    // the loop is a cadence: the song starts on the tonic and its last bass
+    // note leads back to it from elsewhere
+    EXPECT_EQ(m.first_bass, m.tonic);
+    EXPECT_NE(m.last_bass, m.tonic);
   }
 }
 
