@@ -412,13 +412,28 @@ ModPattern make_section(const Composer &c, char kind, char next) {
       break;
     }
     case 'C': {
-      // long notes of the other instrument over the chords: thirds and fifths
+      // long notes of the other instrument over the chords: thirds, fifths and
+      // roots, each in the octave nearest the note before, inside the melody's register
+      int hi = top_degree(t, t.lead_octave), lo = hi - 9;
+      int prev = (lo + hi) / 2;
+      auto near = [&](int d) {
+        int best = d, bestd = 99;
+        for (int k = -3; k <= 3; ++k) {
+          int c = d + 7 * k;
+          if (c >= lo && c <= hi && std::abs(c - prev) < bestd) {
+            bestd = std::abs(c - prev);
+            best = c;
+          }
+        }
+        prev = best;
+        return best;
+      };
       for (int bar = 0; bar < 4; ++bar) {
         int ch = chords[bar];
         int r0 = bar * t.bar_rows;
-        set(p, r0, kChLead, kAlt, note_of(t, ch + 2, t.lead_octave));
-        set(p, r0 + t.bar_rows / 2 + (bar % 2) * 2, kChLead, kAlt, note_of(t, ch + (bar % 2 ? 4 : 7), t.lead_octave), 0xC,
-            t.alt.volume * 3 / 4);
+        set(p, r0, kChLead, kAlt, note_of(t, near(ch + 2), t.lead_octave));
+        set(p, r0 + t.bar_rows / 2 + (bar % 2) * 2, kChLead, kAlt, note_of(t, near(ch + (bar % 2 ? 4 : 7)), t.lead_octave),
+            0xC, t.alt.volume * 3 / 4);
       }
       break;
     }
@@ -429,9 +444,12 @@ ModPattern make_section(const Composer &c, char kind, char next) {
       deg = play_motif(p, t, 1, chords[1], deg, c.motif[0], false, kLead, t.lead_octave);
       deg = play_motif(p, t, 2, chords[2], deg, c.motif[1], true, kLead, t.lead_octave);
       int r0 = 3 * t.bar_rows;
-      int top = chords[3] + 4;
+      // up to the fifth of the last chord, or to its root where the fifth is out of reach
+      int hi = top_degree(t, t.lead_octave);
+      int from = chords[3] + 1 + 3 <= hi ? chords[3] + 1 : chords[3] - 3;
+      while (from + 3 > hi) from -= 7;
       for (int i = 0, k = 0; k < t.bar_rows; k += t.bar_rows / 4, ++i)
-        set(p, r0 + k, kChLead, kLead, note_of(t, top - 3 + i, t.lead_octave), i == 0 ? 0 : 0xC, t.lead.volume * (2 + i) / 6);
+        set(p, r0 + k, kChLead, kLead, note_of(t, from + i, t.lead_octave), i == 0 ? 0 : 0xC, t.lead.volume * (2 + i) / 6);
       break;
     }
     default:
