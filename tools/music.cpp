@@ -49,6 +49,9 @@ struct Tune {
   const int *scale;
   int bpm;
   int bar_rows;  // 16 for four beats, 12 for three
+  // Sections in playing order, one pattern each: I intro, A theme, a its
+  // answer, B contrast, b its answer, V/v theme and answer varied, C
+  // breakdown, T turnaround. A letter that comes again plays the same pattern.
   const char *form;
   int prog[kProgCount][4];
   const char *groove[2];  // sections A and B
