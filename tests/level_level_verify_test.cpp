@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "level/level_flow.h"
+#include "play/level_flow.h"
 #include "level/level_setup.h"
 #include "game/verify.h"
 #include "play_fixtures.h"

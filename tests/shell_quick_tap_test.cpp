@@ -8,7 +8,7 @@
 #include <string>
 
 #include "live_game.h"
-#include "shell/main_loop.h"
+#include "shell/input.h"
 #include "test_util.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // One game session: starting a new game, running one frame of it, and the end states of its
 // level attempts.
+#include "game/main_loop.h"
 #include "game/session.h"
 
 #include <cinttypes>
@@ -7,11 +8,11 @@
 #include <cstring>
 
 #include "frontend/records.h"
-#include "level/level_flow.h"
+#include "play/level_flow.h"
 #include "level/level_setup.h"
 #include "objects/panel.h"
-#include "shell/game_state.h"
-#include "shell/main_loop.h"
+#include "game/game_state.h"
+#include "shell/input.h"
 #include "shell/random.h"
 #include "shell/startup.h"
 

@@ -13,7 +13,6 @@
 #include <ctime>
 
 #include "shell/display.h"
-#include "shell/game_state.h"
 #include "video/screenshot.h"
 
 namespace {
@@ -497,13 +496,13 @@ bool set_frames_out(const char *dir, const char *list) {
 
 bool frame_output_wanted() { return hash_file || frames_wanted; }
 
-void frame_finished() {
+void frame_finished(int screen) {
   if (!frame_output_wanted()) return;
   memcpy(presented_colors, screen_colors, sizeof presented_colors);
   int n = replay_active() ? frames_run : frames_run + 1;
   if (!replay_active()) frames_run = n;
   if (hash_file) {
-    fprintf(hash_file, "frame %d state %d hash %016llx\n", n, game_state,
+    fprintf(hash_file, "frame %d state %d hash %016llx\n", n, screen,
             (unsigned long long)frame_hash(presented_frame, presented_colors));
     // Live, each line is out at once (a watcher may wait on it); a replay writes in blocks.
     if (!replay_active()) fflush(hash_file);

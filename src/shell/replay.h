@@ -35,7 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "shell/main_loop.h"
+#include "shell/input.h"
 
 constexpr int REPLAY_VERSION = 1;
 constexpr int REPLAY_MAX_EVENTS = 256;  // per frame
@@ -95,8 +95,9 @@ bool set_frame_hashes(const char *path);
 bool set_frames_out(const char *dir, const char *list);
 // True when either output is on (start-up then keeps a copy of each presented frame).
 bool frame_output_wanted();
-// Called by the main loop after each flip; does the outputs above.
-void frame_finished();
+// Called by the main loop after each flip with the screen shown (printed as "state"); does
+// the outputs above.
+void frame_finished(int screen);
 // Called once when the loop has ended (the "last" frame is saved then).
 void frame_output_close();
 // The hash used above, over a 320x200 picture and 256 colours {r, g, b, x}.
