@@ -17,7 +17,7 @@
 #include "objects/panel.h"
 #include "level/sprites.h"
 #include "objects/tools.h"
-#include "shell/display.h"
+#include "shell/frame.h"
 #include "game/game_state.h"
 #include "shell/input.h"
 #include "shell/random.h"

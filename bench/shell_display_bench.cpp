@@ -7,7 +7,7 @@
 
 #include "bench_util.h"
 #include "shell/config.h"
-#include "shell/display.h"
+#include "device/display.h"
 
 namespace {
 

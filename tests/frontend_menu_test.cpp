@@ -8,7 +8,7 @@
 #include "frontend/menu.h"
 #include "frontend_fixtures.h"
 #include "shell/config.h"
-#include "shell/display.h"
+#include "shell/frame.h"
 #include "shell/input.h"
 #include "shell/paths.h"
 

@@ -11,7 +11,7 @@
 #include "frontend/records.h"
 #include "frontend_fixtures.h"
 #include "shell/config.h"
-#include "shell/display.h"
+#include "shell/frame.h"
 #include "shell/paths.h"
 
 namespace {

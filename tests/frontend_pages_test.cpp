@@ -10,7 +10,7 @@
 
 #include "frontend/pages.h"
 #include "frontend_fixtures.h"
-#include "shell/display.h"
+#include "shell/frame.h"
 #include "shell/paths.h"
 
 namespace {

@@ -2,7 +2,7 @@
 # The game's folders form layers; a file may include its own folder and the folders below
 # it, never one above (nor a sibling it does not build on):
 #   video, assets  <  shell  <  level  <  objects  <  play  <  game
-#                     shell  <  frontend  <  play
+#                     shell  <  device (SDL)  <  frontend  <  play
 # Usage: include_layers.sh SRC_DIR      prints each wrong include, fails when there is one
 #        include_layers.sh --self-test  shows that a wrong include is caught
 set -uo pipefail
@@ -12,11 +12,12 @@ allowed_for() {
     video) echo "video" ;;
     assets) echo "assets" ;;
     shell) echo "shell video assets" ;;
+    device) echo "device shell video assets" ;;
     level) echo "level shell video assets" ;;
     objects) echo "objects level shell video assets" ;;
-    frontend) echo "frontend shell video assets" ;;
-    play) echo "play objects level frontend shell video assets" ;;
-    game) echo "game play objects level frontend shell video assets" ;;
+    frontend) echo "frontend device shell video assets" ;;
+    play) echo "play objects level frontend device shell video assets" ;;
+    game) echo "game play objects level frontend device shell video assets" ;;
     *) echo "" ;;
   esac
 }
@@ -53,13 +54,16 @@ if [ "${1:-}" = "--self-test" ]; then
   trap 'rm -rf "$tmp"' EXIT
   cp -r "$root/src" "$tmp/src"
   check "$tmp/src" >/dev/null || { echo "the real tree should pass"; exit 1; }
-  # The platform reaching up into the level flow, and objects into the front end.
-  echo '#include "play/level_flow.h"' >>"$tmp/src/shell/display.cpp"
+  # The platform reaching up into the level flow, objects into the front end, and the
+  # level into the SDL devices.
+  echo '#include "play/level_flow.h"' >>"$tmp/src/shell/frame.cpp"
   echo '#include "frontend/records.h"' >>"$tmp/src/objects/tools.h"
+  echo '#include "device/audio.h"' >>"$tmp/src/level/water.cpp"
   out=$(check "$tmp/src")
   status=$?
   if [ $status -eq 0 ]; then echo "wrong includes were not caught"; exit 1; fi
-  grep -q 'shell/display.cpp: includes play/' <<<"$out" || { echo "missed shell -> play: $out"; exit 1; }
+  grep -q 'shell/frame.cpp: includes play/' <<<"$out" || { echo "missed shell -> play: $out"; exit 1; }
+  grep -q 'level/water.cpp: includes device/' <<<"$out" || { echo "missed level -> device: $out"; exit 1; }
   grep -q 'objects/tools.h: includes frontend/' <<<"$out" || { echo "missed objects -> frontend: $out"; exit 1; }
   echo "wrong includes caught:"
   echo "$out"

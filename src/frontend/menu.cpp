@@ -8,7 +8,7 @@
 
 #include "frontend/pages.h"
 #include "shell/config.h"
-#include "shell/display.h"
+#include "shell/frame.h"
 #include "shell/input.h"
 #include "video/raster.h"
 

@@ -10,7 +10,7 @@
 #include "frontend/pages.h"
 #include "frontend/records.h"
 #include "shell/config.h"
-#include "shell/display.h"
+#include "device/display.h"
 #include "video/raster.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "shell/pictures.h"
-#include "shell/display.h"
+#include "device/display.h"
 #include "shell/message_box.h"
 #include "video/raster.h"
 

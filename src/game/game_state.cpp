@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/audio.h"
 #include "shell/pictures.h"
 #include "frontend/menu.h"
 #include "frontend/name_entry.h"
@@ -12,7 +13,7 @@
 #include "frontend/records.h"
 #include "play/level_flow.h"
 #include "shell/config.h"
-#include "shell/display.h"
+#include "device/display.h"
 #include "shell/input.h"
 #include "shell/sound.h"
 #include "shell/startup.h"

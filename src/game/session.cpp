@@ -12,6 +12,7 @@
 #include "level/level_setup.h"
 #include "objects/panel.h"
 #include "game/game_state.h"
+#include "device/events.h"
 #include "shell/input.h"
 #include "shell/random.h"
 #include "shell/startup.h"
@@ -94,6 +95,7 @@ void start_new_game(const NewGame &game) {
   release_level();
   reset_level_flow();
   reset_input();
+  reset_live_input();
   reset_screens();
   reset_session_records();
   current_level = 1;

@@ -9,7 +9,7 @@
 #include "shell/pictures.h"
 #include "level/sprites.h"
 #include "shell/config.h"
-#include "shell/display.h"
+#include "shell/frame.h"
 #include "shell/startup.h"
 
 uint8_t *under = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/audio.h"
 #include "shell/pictures.h"
 #include "frontend/records.h"
 #include "level/level_setup.h"
@@ -16,7 +17,7 @@
 #include "level/sprites.h"
 #include "objects/tools.h"
 #include "shell/config.h"
-#include "shell/display.h"
+#include "device/display.h"
 #include "shell/input.h"
 #include "shell/paths.h"
 #include "shell/random.h"

@@ -1,6 +1,6 @@
-// Input from the window system: frame timing, the pointer mapped onto the picture, and
-// keyboard and mouse events gathered into frames of input (the same frames a replay holds),
-// with the flags of the keys the screens look at.
+// Input as the screens see it: frame timing, the pointer in picture coordinates, the flags
+// of the keys the screens look at, and the events that frames of input (live, from
+// device/events.h, or from a replay) are made of.
 #pragma once
 #include <cstdint>
 
@@ -56,9 +56,6 @@ bool release_waits_for_next_frame(const InputEvent *taken, int count, const Inpu
 // The held-key flag a key value sets and clears (return, escape and the four arrows), else
 // null.
 uint8_t *flag_for(int key);
-struct ReplayFrame;
-// One frame's input from SDL: the pointer and the pending events, in `frame`.
-void read_live_input(ReplayFrame *frame);
 
 // Back to a fresh program's input: nothing held, the pointer at 0,0, running.
 void reset_input();

@@ -2,7 +2,6 @@
 // played back (--replay) frame for frame, as fast as the machine goes, for tests.
 #include "shell/replay.h"
 
-#include <SDL/SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "shell/display.h"
+#include "shell/frame.h"
 #include "video/screenshot.h"
 
 namespace {
@@ -517,8 +516,17 @@ void frame_output_close() {
   hash_file = nullptr;
 }
 
+namespace {
+// Milliseconds of a monotonic clock (only mixed into a seed taken from the clock).
+uint32_t clock_ticks_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (uint32_t)((uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u);
+}
+}  // namespace
+
 uint32_t choose_gameplay_seed(bool seed_given, uint32_t given) {
   if (replay_active()) return seed_of_replay;
   if (seed_given) return given;
-  return (uint32_t)time(nullptr) ^ ((uint32_t)getpid() << 16) ^ SDL_GetTicks();
+  return (uint32_t)time(nullptr) ^ ((uint32_t)getpid() << 16) ^ clock_ticks_ms();
 }

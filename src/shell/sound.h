@@ -1,8 +1,6 @@
-// Sound effects and music: the bank of 15 effects played on one mixer channel, the one
-// piece of looping music at a time, and the player's music on/off switch.
+// Sound effects as the game asks for them: the 15 slots, their files, a log for the tests,
+// and the hand-over to the sound device (device/audio.h) when one is open.
 #pragma once
-
-typedef struct _Mix_Music Mix_Music;
 
 enum SoundSlot {
   SOUND_SELECT_BOMBE,
@@ -23,17 +21,8 @@ enum SoundSlot {
   SOUND_SLOT_COUNT
 };
 
-extern int music_enabled;         // 1 at start-up; F5 toggles it
-extern Mix_Music *current_music;  // the track of the current screen, or null
-// False when no audio device could be opened: every call below then does nothing.
-extern bool audio_available;
-
 // File name of a slot ("sounds/SOUND_BONUS.wav"), or null for a bad slot.
 const char *sound_file_name(int slot);
-// Loads the 15 effects from the data folder; a missing file leaves its slot silent.
-void load_sounds();
-// True when the slot's effect was loaded.
-bool sound_slot_loaded(int slot);
 // Every effect the game asks for, in order, whether or not a sound device is open: the
 // tests read it to check which action plays which sound. Off unless sound_log_on is set;
 // effects past the capacity are not logged.
@@ -41,19 +30,8 @@ constexpr int SOUND_LOG_CAPACITY = 4096;
 extern int sound_log[SOUND_LOG_CAPACITY];
 extern int sound_log_count;
 extern bool sound_log_on;
-// Plays one effect once on channel 0 (cutting off the one playing). Bad or empty slots
-// play nothing.
+// Plays one effect once (on the device: channel 0, cutting off the one playing). Bad or
+// empty slots play nothing; it is logged either way.
 void play_sound(int slot);
-// Frees the current track, loads `path` (a game name, e.g. "Sounds/wait.mod") and, when
-// music is on, fades it in over 1000 ms, looping. A missing file leaves no music.
-void change_music(const char *path);
-// F5: switches the music off (250 ms fade-out) or on (the current track from its start,
-// 250 ms fade-in).
-void toggle_music();
-// Start-up: loads the menu track and starts it (1000 ms fade-in) when music is on.
-void start_menu_music();
-// Shutdown: fades the music out (1000 ms) when it is on and closes the audio device.
-void shutdown_audio();
-// Opens the audio device at 44100 Hz, else 22050 Hz (S16LSB, stereo, 4096). Returns
-// false when neither opens; the game then runs without sound.
-bool open_audio();
+// Where effects go: set by the sound device while it is open, else null (silent).
+extern void (*sound_effect_output)(int slot);

@@ -1,5 +1,5 @@
-// Start-up and shutdown of the platform: SDL and audio, the global buffers, the display,
-// the user's folders, and the two shared failure operations.
+// The program's shared buffers, the user's folders, and the two shared failure operations
+// (the window and the devices are device/window.h).
 #pragma once
 #include <cstdint>
 
@@ -25,15 +25,5 @@ void add_release_hook(void (*release)());
 // component followed by a separator except the first one; relative paths lie inside the
 // user's data folder. Returns 1 when the path holds a separator, else 0.
 int make_directories(const char *path);
-// Opens the display for video_mode / full_screen (icon, caption, hidden pointer, key
-// translation). Returns 1, or 0 when the display could not be opened (reported).
-int setup_video();
 // Reads GamePath (already in game_path) and creates its folders.
 void read_game_path();
-
-// Starts SDL's video and, when wanted, its audio and the sound device. Returns false, with
-// "impossible d'initialiser SDL !!", when not even the video can start; *audio_open tells
-// whether the game has sound.
-bool start_platform(bool want_audio, bool *audio_open);
-// Closes the sound device, the display and SDL.
-void stop_platform();

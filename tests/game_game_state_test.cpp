@@ -19,7 +19,7 @@
 #include "frontend_fixtures.h"
 #include "game/session.h"
 #include "shell/config.h"
-#include "shell/display.h"
+#include "shell/frame.h"
 #include "game/game_state.h"
 #include "shell/input.h"
 #include "shell/paths.h"

@@ -15,7 +15,7 @@
 #include "level/sprites.h"
 #include "objects/tools.h"
 #include "play_fixtures.h"
-#include "shell/display.h"
+#include "shell/frame.h"
 #include "game/game_state.h"
 #include "shell/input.h"
 #include "shell/paths.h"

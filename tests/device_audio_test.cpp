@@ -1,3 +1,4 @@
+#include "device/audio.h"
 #include "shell/sound.h"
 
 #include <gtest/gtest.h>

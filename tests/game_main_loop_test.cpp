@@ -1,4 +1,5 @@
 #include "game/main_loop.h"
+#include "device/audio.h"
 #include "shell/input.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/display.h"
+#include "shell/frame.h"
 #include "frontend/records.h"
 #include "game/game_state.h"
 #include "shell/sound.h"

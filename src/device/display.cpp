@@ -1,6 +1,6 @@
-// The 320x200 frame buffer every screen draws into, the palette uploads and fades, and
-// the presentation of the frame on the display at the size the Video setting chooses.
-#include "shell/display.h"
+// The display: the window's surfaces, the palette uploaded to them, and the presentation of
+// the frame at the size the Video setting chooses.
+#include "device/display.h"
 
 #include <SDL/SDL.h>
 
@@ -12,22 +12,12 @@
 
 #include "shell/config.h"
 #include "video/scalers.h"
-#include "video/screenshot.h"
-
-uint8_t frame_buffer[PICTURE_SIZE];
-uint8_t current_palette[768];
-uint8_t screen_colors[256][4];
 
 int screen_width = 0;
 int screen_height = 0;
 uint32_t video_flags = 0;
 SDL_Surface *screen_surface = nullptr;
 SDL_Surface *scale_surface = nullptr;
-
-bool keep_presented_frame = false;
-uint8_t presented_frame[PICTURE_SIZE];
-uint8_t presented_colors[256][4];
-bool frame_presented = false;
 
 namespace {
 bool display_changed = false;  // something was presented or uploaded since the last flip
@@ -46,15 +36,7 @@ void blit_staged() {
 
 static_assert(sizeof(SDL_Color) == 4, "screen_colors is laid out as SDL_Color");
 
-void build_screen_colors(const uint8_t *palette, int level) {
-  for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c)
-      screen_colors[i][c] = (uint8_t)(((uint32_t)palette[3 * i + c] * (uint32_t)level) >> 5);
-    screen_colors[i][3] = 4;
-  }
-}
-
-void upload_screen_colors() {
+void upload_colors_to_surfaces() {
   SDL_Color *colors = reinterpret_cast<SDL_Color *>(screen_colors);
   if (screen_surface) SDL_SetPalette(screen_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256);
   if (scale_surface) SDL_SetPalette(scale_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256);
@@ -62,15 +44,6 @@ void upload_screen_colors() {
   colors_changed = true;
 }
 
-void set_palette(const uint8_t *palette) {
-  build_screen_colors(palette, 32);
-  upload_screen_colors();
-}
-
-void fade_palette(const uint8_t *palette, int level) {
-  build_screen_colors(palette, level);
-  upload_screen_colors();
-}
 
 void copy_picture_1x(uint8_t *dst, const uint8_t *src, unsigned pitch) {
   for (int r = 0; r < PICTURE_HEIGHT; ++r)
@@ -135,21 +108,11 @@ void refresh_display() {
 }
 
 void close_video() {
+  screen_colors_output = nullptr;
   if (scale_surface) SDL_FreeSurface(scale_surface);
   scale_surface = nullptr;
   screen_surface = nullptr;
   picture_staged = false;
-}
-
-// F9 saves the picture with the colours the display shows. The menu and the levels upload
-// palettes of their own that current_palette does not follow, so a picture saved with
-// current_palette came out in another screen's colours; the colour table last uploaded is
-// what the player sees (also half way through a fade).
-void save_shown_screenshot() {
-  uint8_t shown[768];
-  for (int i = 0; i < 256; ++i)
-    for (int c = 0; c < 3; ++c) shown[3 * i + c] = screen_colors[i][c];
-  save_screenshot(frame_buffer, shown);
 }
 
 void toggle_full_screen() {

@@ -1,4 +1,4 @@
-#include "shell/display.h"
+#include "device/display.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +63,7 @@ TEST(Placement, PictureSitsWhereThePointerMappingExpects) {
 
 #include <cstdlib>
 
+#include "device/window.h"
 #include "shell/config.h"
 
 namespace {
@@ -81,6 +82,7 @@ bool open_display(int mode, int bits) {
   scale_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, screen_width, screen_height, 8, 0, 0, 0, 0);
   if (!screen_surface || !scale_surface) return false;
   SDL_FillRect(scale_surface, nullptr, 0);
+  screen_colors_output = upload_colors_to_surfaces;  // as setup_video hands them over
   // Both surfaces get the same palette of distinct colours, so the blit keeps indices.
   uint8_t palette[768];
   for (int i = 0; i < 256; ++i) {
@@ -94,6 +96,7 @@ bool open_display(int mode, int bits) {
 }
 
 void close_display() {
+  screen_colors_output = nullptr;
   SDL_FreeSurface(scale_surface);
   scale_surface = nullptr;
   screen_surface = nullptr;
