@@ -163,19 +163,14 @@ void add_theme_reviews(int theme, std::vector<Picture> *out) {
   for (int i = 0; i < 3; ++i) stamp(sprites, 128 + i * 32, 108, global, 17, i * 5);
   const int blast[4] = {15, 11, 6, 2};
   for (int i = 0; i < 4; ++i) stamp(sprites, 224 + i * 24, 108, global, 18, blast[i]);
-  // The crater as the hole it cuts: a square of this theme's rock with the crater taken out.
+  // The crater as the hole it cuts in this theme's rock, and the crater cell itself.
   for (int j = 0; j < 40; ++j)
     for (int i = 0; i < 48; ++i) {
       const int cx = i - 8, cy = j - 4;
       const bool hole = cx >= 0 && cy >= 0 && cx < 32 && cy < 32 && tmpl.px[static_cast<size_t>(64 + cy) * tmpl.w + 32 + cx] != 0;
-      if (!hole) sprites.px[static_cast<size_t>(150 + j) * 320 + 8 + i] = level.decor[(100 + j) * level.width + 100 + i] ? level.decor[(100 + j) * level.width + 100 + i] : PAL_ROCK + 16;
+      if (!hole) sprites.px[static_cast<size_t>(150 + j) * 320 + 8 + i] = level.decor[(160 + j) * level.width + 8 + i];
     }
-  for (int j = 0; j < 40; ++j)
-    for (int i = 0; i < 48; ++i) {
-      const int cx = i - 8, cy = j - 4;
-      const bool hole = cx >= 0 && cy >= 0 && cx < 32 && cy < 32 && tmpl.px[static_cast<size_t>(64 + cy) * tmpl.w + 32 + cx] != 0;
-      if (!hole) sprites.px[static_cast<size_t>(150 + j) * 320 + 64 + i] = level.decor[(128 + j) * level.width + 192 + i];
-    }
+  stamp(sprites, 72, 154, sheet, 1, 2);
   out->push_back(sprites);
 
   // 3. The whole level sheet with the scene behind it.
