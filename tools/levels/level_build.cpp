@@ -59,10 +59,10 @@ struct ThemeColours {
 };
 
 const ThemeColours kThemes[THEME_COUNT] = {
-    // Caves: warm layered stone, teal moss, blue-grey granite boulders, a violet dark behind.
+    // Caves: warm layered stone, teal moss, grey granite boulders, a violet dark behind.
     {{{22, 16, 16}, {104, 80, 62}, {196, 170, 138}},
      {{14, 36, 30}, {50, 128, 96}, {120, 226, 176}},
-     {{12, 14, 30}, {62, 72, 112}, {170, 184, 226}},
+     {{16, 16, 22}, {78, 80, 96}, {188, 190, 200}},
      {{4, 3, 10}, {30, 22, 44}, {70, 56, 88}},
      {{14, 10, 20}, {56, 44, 66}, {124, 102, 130}},
      {{8, 54, 40}, {60, 180, 130}, {170, 255, 214}},
@@ -205,16 +205,17 @@ bool solid(const uint8_t *mat, int w, int h, int x, int y) {
 uint8_t rock_colour(int theme, int x, int y) {
   switch (theme) {
   case THEME_CAVES: {
-    // Layers of sediment that bend with the rock, each a shade of its own, lighter at its
-    // top; fine cracks and a few glinting crystals.
-    const double bent = y + 9 * smooth(x, 0, 56, 11) + 3 * smooth(x, y, 17, 12);
-    const int layer = static_cast<int>(std::floor(bent / 6));
-    const double in_layer = bent / 6 - layer;
-    double v = 9 + 9 * hash01(layer, 0, 1) + 5 * (1 - in_layer) + 4 * smooth(x, y, 6, 2) +
-               2 * hash01(x, y, 3);
-    if (in_layer > 0.86) v -= 5;
-    if (std::fabs(smooth(x, y, 19, 13) - 0.5) < 0.018) v = 4; // crack
-    if (hash01(x, y, 4) > 0.994) v = 29;                      // crystal
+    // Thick layers of sediment that bend with the rock, broken into slabs by fractures;
+    // each slab a shade of its own, lighter at its top, grainy, with a few crystals.
+    const double bent = y + 10 * smooth(x, 0, 64, 11) + 3 * smooth(x, y, 21, 12);
+    const int layer = static_cast<int>(std::floor(bent / 9));
+    const double in_layer = bent / 9 - layer;
+    Stone slab = stone_at(x, static_cast<int>(bent), 22, 9, 14);
+    double v = 10 + 7 * hash01(layer, 0, 1) + 4 * ((slab.id >> 3) % 3) + 4 * (1 - in_layer) +
+               3 * smooth(x, y, 4, 2) + 2.5 * hash01(x, y, 3);
+    if (in_layer > 0.88) v -= 6;                    // the parting between layers
+    if (slab.d2 - slab.d1 < 0.9 && slab.id % 3 != 0) v = 4; // fracture
+    if (hash01(x, y, 4) > 0.994) v = 29;            // crystal
     return rock(v);
   }
   case THEME_GARDEN: {
@@ -226,7 +227,7 @@ uint8_t rock_colour(int theme, int x, int y) {
         double px = cx * 9 + 2 + 5 * hash01(cx, cy, 17), py = cy * 9 + 2 + 5 * hash01(cx, cy, 18);
         double r = 1.4 + 1.4 * hash01(cx, cy, 19);
         double dx = x - px, dy = y - py;
-        if (dx * dx + dy * dy <= r * r) return hard(20 - 3 * (dx + dy) / r);
+        if (dx * dx + dy * dy <= r * r) return rock(24 - 4 * (dx + dy) / r);
       }
     // Roots: thin pale threads wandering down through the earth.
     if (std::fabs(smooth(x * 0.5, y, 11, 7) - 0.5) < 0.02 && smooth(x, y, 31, 8) > 0.55)
@@ -385,6 +386,18 @@ uint8_t grating_colour(int theme, int x, int y) {
   }
 }
 
+// True for a rock pixel within a ragged 1 to 3 pixels of hard rock.
+bool hard_reach(const uint8_t *mat, int w, int h, int x, int y) {
+  const double reach = 1 + 2.5 * smooth(x, y, 5, 92);
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < 0 || ny < 0 || nx >= w || ny >= h || mat[ny * w + nx] != M_HARD) continue;
+      if (dx * dx + dy * dy <= reach * reach) return true;
+    }
+  return false;
+}
+
 void draw_decor(const SourceLevel &src, BuiltLevel *out, uint8_t *mat) {
   const int w = src.width, h = src.height, theme = src.theme;
   for (int y = 0; y < h; ++y)
@@ -423,6 +436,10 @@ void draw_decor(const SourceLevel &src, BuiltLevel *out, uint8_t *mat) {
       }
       if (edge) {
         pixel = rock(2);
+      } else if (hard_reach(mat, w, h, x, y)) {
+        // Hard rock is drawn a few pixels past its blocks, so its border is as ragged as
+        // the stones it is made of rather than a straight-edged frame.
+        pixel = hard_colour(theme, x, y);
       } else {
         pixel = rock_colour(theme, x, y);
         // Rock next to air is shaded a little, as if the face turned away from the light.
@@ -530,7 +547,7 @@ uint8_t ice_scene(int x, int y, int w, int h) {
   // Far peaks, snow lit on the slopes that face left.
   const double far_peak = ridge(x, 0.66, 0.32, 90, 105);
   if (fy > far_peak) {
-    const double slope = ridge(x + 1, 0.66, 0.32, 90, 105) - far_peak;
+    const double slope = ridge(x + 4, 0.66, 0.32, 90, 105) - ridge(x - 4, 0.66, 0.32, 90, 105);
     colour = near(slope > 0 ? 24 - 16 * (fy - far_peak) : 12 - 8 * (fy - far_peak));
   }
   // Near ice field with a pale rim.
@@ -547,7 +564,7 @@ uint8_t desert_scene(int x, int y, int w, int h) {
   const double sx = 0.22 * h + 60, sy = 0.38 * h, r = 0.11 * h + 6;
   const double d = std::hypot(x - sx, y - sy);
   if (d < r) colour = surface(31);
-  else if (d < r * 1.5 && hash01(x, y, 112) < 1.5 - d / r) colour = far(31);
+  else if (d < r * 1.4 && bayer_like(x, y) < 16 * (1.4 - d / r) / 0.4) colour = far(31);
   // Mesas: flat-topped, steep sides, banded.
   const int m = x / 150;
   const double mx = m * 150 + 75 + 30 * (hash01(m, 0, 113) - 0.5);
