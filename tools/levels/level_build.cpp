@@ -62,7 +62,7 @@ const ThemeColours kThemes[THEME_COUNT] = {
     // Caves: warm layered stone, teal moss, grey granite boulders, a violet dark behind.
     {{{22, 16, 16}, {104, 80, 62}, {196, 170, 138}},
      {{14, 36, 30}, {50, 128, 96}, {120, 226, 176}},
-     {{16, 16, 22}, {78, 80, 96}, {188, 190, 200}},
+     {{16, 16, 22}, {96, 98, 112}, {214, 216, 222}},
      {{4, 3, 10}, {30, 22, 44}, {70, 56, 88}},
      {{14, 10, 20}, {56, 44, 66}, {124, 102, 130}},
      {{8, 54, 40}, {60, 180, 130}, {170, 255, 214}},
@@ -141,10 +141,11 @@ struct Stone {
   double d1, d2; // distance to the nearest and to the second nearest seed
   double dx, dy; // from the nearest seed to the pixel, in units of the spacing
   uint32_t id;
+  int seed_x, seed_y; // the nearest seed's pixel
 };
 
 Stone stone_at(int x, int y, int sx, int sy, int seed) {
-  Stone s = {1e9, 1e9, 0, 0, 0};
+  Stone s = {1e9, 1e9, 0, 0, 0, 0, 0};
   const int gx = static_cast<int>(std::floor(static_cast<double>(x) / sx));
   const int gy = static_cast<int>(std::floor(static_cast<double>(y) / sy));
   for (int j = gy - 1; j <= gy + 1; ++j)
@@ -159,6 +160,8 @@ Stone stone_at(int x, int y, int sx, int sy, int seed) {
         s.dx = ex;
         s.dy = ey;
         s.id = hash3(i, j, seed + 2);
+        s.seed_x = static_cast<int>(std::floor(px));
+        s.seed_y = static_cast<int>(std::floor(py));
       } else if (d < s.d2) {
         s.d2 = d;
       }
@@ -214,7 +217,7 @@ uint8_t rock_colour(int theme, int x, int y) {
     double v = 10 + 7 * hash01(layer, 0, 1) + 4 * ((slab.id >> 3) % 3) + 4 * (1 - in_layer) +
                3 * smooth(x, y, 4, 2) + 2.5 * hash01(x, y, 3);
     if (in_layer > 0.88) v -= 6;                    // the parting between layers
-    if (slab.d2 - slab.d1 < 0.9 && slab.id % 3 != 0) v = 4; // fracture
+    if (slab.d2 - slab.d1 < 0.9 && slab.id % 3 == 0) v = 4; // fracture
     if (hash01(x, y, 4) > 0.994) v = 29;            // crystal
     return rock(v);
   }
@@ -285,6 +288,18 @@ uint8_t rock_colour(int theme, int x, int y) {
   }
 }
 
+// The stone grid a theme's hard rock is made of: spacing and seed, or false for hard rock
+// of squared blocks (steel plates, carved blocks).
+bool hard_stone_grid(int theme, int *sx, int *sy, int *seed) {
+  switch (theme) {
+  case THEME_CAVES: *sx = 13, *sy = 11, *seed = 80; return true;
+  case THEME_GARDEN: *sx = 9, *sy = 8, *seed = 83; return true;
+  case THEME_ICE: *sx = 15, *sy = 12, *seed = 85; return true;
+  case THEME_DESERT: *sx = 8, *sy = 22, *seed = 87; return true;
+  default: return false;
+  }
+}
+
 // Hard rock: denser, bigger, bolder shapes than the rock around it, never a grid of lit
 // squares (which reads as windows).
 uint8_t hard_colour(int theme, int x, int y) {
@@ -292,7 +307,7 @@ uint8_t hard_colour(int theme, int x, int y) {
   case THEME_CAVES: {
     // Granite boulders, speckled.
     Stone s = stone_at(x, y, 13, 11, 80);
-    double v = stone_shade(s, 15, 9);
+    double v = stone_shade(s, 17, 9);
     if (v > 2) v += hash01(x, y, 81) > 0.86 ? 5 : hash01(x, y, 82) > 0.9 ? -4 : 0;
     return hard(v);
   }
@@ -386,15 +401,28 @@ uint8_t grating_colour(int theme, int x, int y) {
   }
 }
 
-// True for a rock pixel within a ragged 1 to 3 pixels of hard rock.
-bool hard_reach(const uint8_t *mat, int w, int h, int x, int y) {
+// True for a rock pixel drawn as hard rock: hard stones are drawn whole, so the hard rock's
+// border follows the stones it is made of rather than its square blocks (a straight-edged
+// patch in the rock reads as a window). Hard rock of squared blocks gets a ragged 1 to 3
+// pixels instead.
+bool hard_reach(int theme, const uint8_t *mat, int w, int h, int x, int y) {
+  auto hard_at = [&](int px, int py) {
+    return px >= 0 && py >= 0 && px < w && py < h && mat[py * w + px] == M_HARD;
+  };
+  int sx, sy, seed;
+  if (hard_stone_grid(theme, &sx, &sy, &seed)) {
+    bool close = false;
+    const int reach = (sx > sy ? sx : sy) / 2 + 1;
+    for (int d = -reach; d <= reach && !close; d += 2)
+      close = hard_at(x + d, y) || hard_at(x, y + d) || hard_at(x + d, y + d) || hard_at(x + d, y - d);
+    if (!close) return false;
+    const Stone s = stone_at(x, y, sx, sy, seed);
+    return hard_at(s.seed_x, s.seed_y);
+  }
   const double reach = 1 + 2.5 * smooth(x, y, 5, 92);
   for (int dy = -3; dy <= 3; ++dy)
-    for (int dx = -3; dx <= 3; ++dx) {
-      const int nx = x + dx, ny = y + dy;
-      if (nx < 0 || ny < 0 || nx >= w || ny >= h || mat[ny * w + nx] != M_HARD) continue;
-      if (dx * dx + dy * dy <= reach * reach) return true;
-    }
+    for (int dx = -3; dx <= 3; ++dx)
+      if (hard_at(x + dx, y + dy) && dx * dx + dy * dy <= reach * reach) return true;
   return false;
 }
 
@@ -436,7 +464,7 @@ void draw_decor(const SourceLevel &src, BuiltLevel *out, uint8_t *mat) {
       }
       if (edge) {
         pixel = rock(2);
-      } else if (hard_reach(mat, w, h, x, y)) {
+      } else if (hard_reach(theme, mat, w, h, x, y)) {
         // Hard rock is drawn a few pixels past its blocks, so its border is as ragged as
         // the stones it is made of rather than a straight-edged frame.
         pixel = hard_colour(theme, x, y);
