@@ -60,20 +60,20 @@ void save_picture(Run &run, const std::string &rel, const Picture &p) {
   }
 }
 
-// One picture with the reviewed pictures [first, last) in a grid of 320 x 232 cells, each
-// shrunk by a whole factor until its width fits (tall pages are cut).
+// One picture with the reviewed pictures [first, last) in a grid of 320 x 256 cells with a
+// gap between them, each shrunk by a whole factor until its width fits (tall pages are cut).
 void write_contact_sheet(Run &run, size_t first, size_t last, const std::string &name) {
-  const int cols = 6, cw = 320, ch = 232;
+  const int cols = 6, cw = 324, ch = 260;
   int rows = (static_cast<int>(last - first) + cols - 1) / cols;
   int w = cols * cw, h = rows * ch;
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 40);
   for (size_t i = first; i < last; ++i) {
     const Picture &p = run.review[i];
     int f = 1;
-    while (p.w / f > cw) ++f;
+    while (p.w / f > cw - 4) ++f;
     int ox = static_cast<int>((i - first) % cols) * cw, oy = static_cast<int>((i - first) / cols) * ch;
-    for (int y = 0; y < ch - 2 && y * f < p.h; ++y)
-      for (int x = 0; x < cw - 2 && x * f < p.w; ++x) {
+    for (int y = 0; y < ch - 4 && y * f < p.h; ++y)
+      for (int x = 0; x < cw - 4 && x * f < p.w; ++x) {
         int v = p.px[static_cast<size_t>(y * f) * p.w + x * f];
         uint8_t *d = &rgb[(static_cast<size_t>(oy + y) * w + ox + x) * 3];
         d[0] = p.pal[v * 3];
@@ -200,13 +200,13 @@ int main(int argc, char **argv) {
   }
 
   if (!run.opt.png.empty()) {
-    static const char *const kLevelParts[] = {"decor", "back", "sheet", "overview"};
-    static const char *const kThemeParts[] = {"view", "sprites", "sheet"};
+    static const char *const kLevelParts[] = {"decor", "back", "sheet_top", "sheet_bottom", "overview"};
+    static const char *const kThemeParts[] = {"view", "sprites", "sheet_top", "sheet_bottom"};
     std::vector<std::string> levels, themes;
-    for (size_t n = 1; n <= (levels_end - screens_end) / 4; ++n) levels.push_back(std::to_string(n));
+    for (size_t n = 1; n <= (levels_end - screens_end) / 5; ++n) levels.push_back(std::to_string(n));
     for (int t = 0; t < THEME_COUNT; ++t) themes.push_back(theme_name(t));
-    write_reviews(run, screens_end, levels_end, kLevelParts, 4, "level", levels);
-    write_reviews(run, levels_end, themes_end, kThemeParts, 3, "theme_", themes);
+    write_reviews(run, screens_end, levels_end, kLevelParts, 5, "level", levels);
+    write_reviews(run, levels_end, themes_end, kThemeParts, 4, "theme_", themes);
     write_contact_sheet(run, 0, run.review.size(), "contact.png");
     write_contact_sheet(run, levels_end, themes_end, "contact_themes.png");
     write_contact_sheet(run, screens_end, levels_end, "contact_levels.png");

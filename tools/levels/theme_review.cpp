@@ -83,6 +83,16 @@ void fill_background(Picture &p, const BuiltLevel &level) {
           level.under[(y % level.under_height) * level.under_width + x % level.under_width];
 }
 
+// A sprite sheet as two pictures of eight cell rows each, so each fits a contact cell.
+void push_halves(const Picture &sheet, std::vector<Picture> *out) {
+  for (int half = 0; half < 2; ++half) {
+    Picture p = make_picture(sheet.w, sheet.h / 2);
+    std::memcpy(p.pal, sheet.pal, 768);
+    blit(p, 0, 0, sheet, 0, half * (sheet.h / 2), sheet.w, sheet.h / 2, false);
+    out->push_back(p);
+  }
+}
+
 bool build_sample(int theme, SourceLevel *source, BuiltLevel *level) {
   std::string text = std::string("name Sample\ntheme ") + kThemeNames[theme] + "\nrequired 50\ntime 10\nmap\n";
   for (const char *row : kSampleMap) text += std::string(row) + "\n";
@@ -179,7 +189,7 @@ void add_theme_reviews(int theme, std::vector<Picture> *out) {
     for (int x = 0; x < backed.w; ++x)
       if (backed.px[static_cast<size_t>(y) * backed.w + x] == 0)
         backed.px[static_cast<size_t>(y) * backed.w + x] = level.under[(y % level.under_height) * level.under_width + x % level.under_width];
-  out->push_back(backed);
+  push_halves(backed, out);
 }
 
 void add_level_reviews(const LevelPictures &lp, std::vector<Picture> *out) {
@@ -202,7 +212,7 @@ void add_level_reviews(const LevelPictures &lp, std::vector<Picture> *out) {
     for (int x = 0; x < sheet.w; ++x)
       if (sheet.px[static_cast<size_t>(y) * sheet.w + x] == 0)
         sheet.px[static_cast<size_t>(y) * sheet.w + x] = level.under[(y % level.under_height) * level.under_width + x % level.under_width];
-  out->push_back(sheet);
+  push_halves(sheet, out);
   // The overview: the frame picture moved to colours 192..255, then the background and the
   // decor shrunk into the centred rectangle, as the level's first picture shows them.
   const Picture frame = make_frame_picture();
