@@ -572,11 +572,15 @@ uint8_t ice_scene(int x, int y, int w, int h) {
     const double a = (1 - depth) * (0.35 + 0.65 * curtain);
     if (a * 16 > bayer_like(x, y)) colour = glow(8 + 20 * a);
   }
-  // Far peaks, snow lit on the slopes that face left.
+  // Far peaks: snow caps on the crests, the faces lit as they turn toward the left.
   const double far_peak = ridge(x, 0.66, 0.32, 90, 105);
   if (fy > far_peak) {
     const double slope = ridge(x + 4, 0.66, 0.32, 90, 105) - ridge(x - 4, 0.66, 0.32, 90, 105);
-    colour = near(slope > 0 ? 24 - 16 * (fy - far_peak) : 12 - 8 * (fy - far_peak));
+    const double lit = std::max(-7.0, std::min(7.0, slope * 250));
+    const double below = fy - far_peak;
+    double v = 14 + lit - 18 * below + 1.5 * smooth(x, y, 6, 108);
+    if (below < 0.03 + 0.03 * smooth(x, 0, 7, 109)) v = 27 + lit * 0.4; // snow cap
+    colour = near(v);
   }
   // Near ice field with a pale rim.
   const double field = 0.86 + 0.03 * std::sin(x * 0.05) + 0.02 * smooth(x, 0, 12, 106);
