@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/pcx.h"
+#include "shell/pictures.h"
 #include "level/level_file.h"
 #include "shell/paths.h"
 
