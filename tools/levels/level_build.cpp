@@ -394,8 +394,8 @@ uint8_t grating_colour(int theme, int x, int y) {
     return y % 9 == 0 ? rock(6) : surface(12 + wobble + ((x / 2) % 3) * 3);
   case THEME_TEMPLE: // bronze bars with rings
     return hard(y % 8 == 0 ? 28 : y % 8 == 1 ? 8 : 16 + wobble);
-  case THEME_CAVES: // rusty iron bars
-    return glow(y % 8 == 0 ? 4 : 10 + wobble);
+  case THEME_CAVES: // old iron bars, darker at every joint (not in the drains' colours)
+    return hard(y % 8 == 0 ? 5 : y % 8 == 1 ? 20 : 12 + wobble);
   default: // steel bars with a darker band every 8 rows
     return hard(y % 8 == 0 ? 6 : 18 + wobble);
   }
