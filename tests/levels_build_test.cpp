@@ -2,7 +2,10 @@
 // collision map the game derives from it), the level record, and the colours used.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "levels/level_build.h"
 #include "levels/level_source.h"
@@ -52,8 +55,10 @@ struct BlockCase {
   Cell expected;
 };
 
+const char *const kThemes[] = {"caves", "garden", "factory", "ice", "desert", "temple"};
+
 TEST(LevelsBuild, MapCharactersBecomeTheirCells) {
-  for (const char *theme : {"caves", "garden", "factory"}) {
+  for (const char *theme : kThemes) {
     build_fixture(theme);
     const BlockCase cases[] = {
         {"air", 1, 0, 0, EMPTY},
@@ -135,6 +140,101 @@ TEST(LevelsBuild, LevelRecordCarriesTheSource) {
   EXPECT_STREQ(built.sprite_name, "n7spr.pcx");
   // The teleport entries glow in the floor: painted, opaque.
   EXPECT_NE(built.decor[96 * built.width + 2 * 96], 0);
+}
+
+// A palette colour as red, green, blue.
+struct Colour { int r, g, b; };
+Colour colour_of(const uint8_t *palette, int v) { return {palette[3 * v], palette[3 * v + 1], palette[3 * v + 2]}; }
+double distance(Colour a, Colour b) {
+  return std::sqrt(double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
+}
+
+// Every theme has a look of its own: its colours and its scene differ from every other
+// theme's, built from the same source.
+TEST(LevelsBuild, EveryThemeHasItsOwnColoursAndScene) {
+  struct Look { std::vector<uint8_t> palette, under, decor; };
+  std::vector<Look> looks;
+  for (const char *theme : kThemes) {
+    build_fixture(theme);
+    looks.push_back({std::vector<uint8_t>(built.palette, built.palette + 768),
+                     std::vector<uint8_t>(built.under, built.under + built.under_width * built.under_height),
+                     std::vector<uint8_t>(built.decor, built.decor + built.width * built.height)});
+  }
+  for (size_t a = 0; a < looks.size(); ++a)
+    for (size_t b = a + 1; b < looks.size(); ++b) {
+      SCOPED_TRACE(std::string(kThemes[a]) + " and " + kThemes[b]);
+      EXPECT_NE(looks[a].palette, looks[b].palette);
+      // The scenes are drawn differently, not the same picture in other colours: count the
+      // pixels where one scene changes from its left neighbour and the other does not.
+      const std::vector<uint8_t> &p = looks[a].under, &q = looks[b].under;
+      int differ = 0;
+      for (size_t i = 1; i < p.size(); ++i) differ += (p[i] != p[i - 1]) != (q[i] != q[i - 1]);
+      EXPECT_GT(differ, static_cast<int>(p.size() / 10));
+      // The same for the terrain, over the pixels where there is terrain.
+      const std::vector<uint8_t> &d = looks[a].decor, &e = looks[b].decor;
+      int terrain = 0, terrain_differ = 0;
+      for (size_t i = 1; i < d.size(); ++i) {
+        if (d[i] == 0 || d[i - 1] == 0) continue;
+        ++terrain;
+        terrain_differ += (d[i] != d[i - 1]) != (e[i] != e[i - 1]);
+      }
+      EXPECT_GT(terrain_differ, terrain / 5);
+    }
+}
+
+// What looks like hard rock is hard: the hard block is drawn in the hard-rock colours only,
+// and rock away from it never uses them, in every theme.
+TEST(LevelsBuild, HardRockHasColoursOfItsOwn) {
+  for (const char *theme : kThemes) {
+    build_fixture(theme);
+    auto is_hard = [](int v) { return v >= PAL_HARD && v < PAL_HARD + 32; };
+    // The '%' block is map column 4 of row 10: pixels 32..39, rows 80..87.
+    for (int y = 80; y < 88; ++y)
+      for (int x = 32; x < 40; ++x) ASSERT_TRUE(is_hard(built.decor[y * built.width + x])) << theme << " " << x << "," << y;
+    // The '#' border rows, far from every hard block.
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < built.width; ++x)
+        ASSERT_FALSE(is_hard(built.decor[y * built.width + x])) << theme << " " << x << "," << y;
+  }
+}
+
+// The water is drawn as the background's own pixels in the water ramp; with the default
+// water colour it must stand out from the scene it runs over in every theme.
+TEST(LevelsBuild, DefaultWaterStandsOutAgainstEveryScene) {
+  for (const char *theme : kThemes) {
+    build_fixture(theme);
+    const int water[3] = {8, 24, 60};
+    uint8_t ramp[32 * 3];
+    for (int i = 0; i < 32; ++i)
+      for (int c = 0; c < 3; ++c) {
+        const int full = 4 * water[c], half = full / 2, v = half + (i * (full - half)) / 16;
+        ramp[3 * i + c] = static_cast<uint8_t>(v < full ? v : full);
+      }
+    double sum = 0;
+    const int n = built.under_width * built.under_height;
+    for (int i = 0; i < n; ++i) {
+      const Colour bg = colour_of(built.palette, built.under[i]);
+      const int shade = (30 * bg.r + 11 * bg.g + 59 * bg.b) / 800;
+      sum += distance(bg, colour_of(ramp, shade));
+    }
+    EXPECT_GT(sum / n, 60.0) << theme << ": water too close to the scene";
+  }
+}
+
+// Building is a pure function of the source: the same source gives the same bytes, also
+// after other themes were built in between.
+TEST(LevelsBuild, SameSourceGivesTheSameBytes) {
+  for (const char *theme : kThemes) {
+    build_fixture(theme);
+    std::vector<uint8_t> decor(built.decor, built.decor + built.width * built.height);
+    std::vector<uint8_t> under(built.under, built.under + built.under_width * built.under_height);
+    std::vector<uint8_t> palette(built.palette, built.palette + 768);
+    build_fixture(theme == kThemes[0] ? "temple" : "caves");
+    build_fixture(theme);
+    EXPECT_EQ(0, std::memcmp(decor.data(), built.decor, decor.size())) << theme;
+    EXPECT_EQ(0, std::memcmp(under.data(), built.under, under.size())) << theme;
+    EXPECT_EQ(0, std::memcmp(palette.data(), built.palette, 768)) << theme;
+  }
 }
 
 } // namespace

@@ -382,28 +382,30 @@ Picture make_menu_pointer_picture(const Lang &lang) {
   return p;
 }
 
+// The frame round every level's overview: one picture for all themes, so it keeps to
+// a dark, quiet slate blue that sits as well beside a desert as beside a cave, with
+// faint ripples like light on deep water, a soft shadow toward the edges and a bevel.
 Picture make_frame_picture() {
   Picture p = make_picture(320, 200, 0);
-  set_ramp3(p, 0, 32, {4, 6, 14}, {40, 56, 86}, {190, 210, 230});
+  set_ramp3(p, 0, 32, {4, 6, 12}, {34, 44, 62}, {176, 192, 212});
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
-      // riveted blue stone
-      float n = fbm(x * 0.06f, y * 0.06f);
-      int bx = (x + ((y / 16) % 2) * 16) % 32, by = y % 16;
-      float t = 0.18f + n * 0.3f;
-      if (bx == 0 || by == 0) t = 0.08f;
-      if (bx == 1 || by == 1) t = 0.42f;
+      const float ex = (x - 159.5f) / 160.f, ey = (y - 99.5f) / 100.f;
+      const float vignette = 1.f - 0.45f * (ex * ex + ey * ey);
+      const float c = fbm(x * 0.03f, y * 0.05f);
+      const float ripple = std::fabs(std::sin(c * 11.f));
+      float t = (0.16f + (ripple < 0.12f ? 0.07f : 0.f) + (c - 0.5f) * 0.08f) * vignette;
       put(p, x, y, dither_index(0, 32, t, x, y));
     }
-  // a bevel round the whole frame
+  // a bevel round the whole frame: lit top and left, shaded bottom and right
   for (int k = 0; k < 4; ++k) {
     for (int x = k; x < 320 - k; ++x) {
-      put(p, x, k, 28 - k * 3);
-      put(p, x, 199 - k, 6 + k);
+      put(p, x, k, 24 - k * 4);
+      put(p, x, 199 - k, 2 + k);
     }
     for (int y = k; y < 200 - k; ++y) {
-      put(p, k, y, 28 - k * 3);
-      put(p, 319 - k, y, 6 + k);
+      put(p, k, y, 24 - k * 4);
+      put(p, 319 - k, y, 2 + k);
     }
   }
   return p;

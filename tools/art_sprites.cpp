@@ -319,38 +319,81 @@ void draw_plug_cell(Picture &p, int ox, int oy) {
 }
 
 // Door of axis 0: a floor hatch across the cell (rows 13..18) whose two leaves
-// slide apart to the hinge blocks at both ends; axis 1: a wall gate
+// slide apart into the hinge blocks at both ends; axis 1: a wall gate
 // (columns 13..18) that slides up into its housing at the top, so water on
-// the floor passes under it once it is open.
+// the floor passes under it once it is open. Both keep exactly that footprint
+// (every pixel drawn is solid); inside it they are painted steel leaves with a
+// lit top edge and a shaded bottom one, panels with a raised seam, bolts, and
+// steel housings with hinge knuckles. The panels and bolts slide with the
+// leaves.
 void draw_door_cell(Picture &p, int ox, int oy, int axis, int r) {
   for (int a = 0; a < 32; ++a) {
-    bool housing, leaf, edge;
+    bool housing, leaf;
+    int u = 0;  // place on the leaf, 0 at its far end, up to its free edge
+    int free_edge = 0;
     if (axis == 0) {
       int len = r <= 7 ? 16 : 16 - (r - 7) * 2;  // each leaf: closed until row 7, then opening
       housing = a < 2 || a > 29;
       bool first = a < len, second = a >= 32 - len;
       leaf = first || second;
-      edge = (first && a == len - 1) || (second && a == 32 - len);
+      u = first ? a + 16 - len : 31 - a + 16 - len;
+      free_edge = 15;
     } else {
       int len = r <= 7 ? 32 : 32 - (r - 7) * 4;  // closed until row 7, then rising
       housing = a < 2;
       leaf = a < len;
-      edge = a == len - 1;
+      u = a + 32 - len;
+      free_edge = 31;
     }
     if (!housing && !leaf) continue;
     for (int b = 13; b <= 18; ++b) {
+      const int across = b - 13;  // 0 lit side .. 5 shaded side
       int c;
       if (housing) {
-        c = (b == 13) ? kSteel0 + 6 : kSteel0 + 2;
+        // Steel block with a hinge knuckle and a bolt head.
+        const int along = axis == 0 ? (a < 2 ? a : 31 - a) : a;
+        c = across == 0 ? kSteel0 + 7 : across == 5 ? kSteel0 + 1 : kSteel0 + 4 - along;
+        if (across == 2 || across == 3) c = along == 1 ? kSteel0 + 6 : kSteel0 + 2;
       } else {
-        c = b == 13 ? kGold0 + 3 : (b == 18 ? kGold0 : kGold0 + 2);
-        if (b == 15 || b == 16) c = ((a / 2) % 2) ? kGold0 + 1 : kGold0 + 2;
-        if (edge) c = kRed0 + 2;
+        // Painted leaf: lit edge, body, shaded edge.
+        c = across == 0 ? kRed0 + 3 : across == 5 ? kInk : across == 4 ? kRed0 : kRed0 + 2 - (across == 3);
+        const int panel = u % 8;
+        if (across >= 1 && across <= 4) {
+          if (panel == 0) c = kRed0;                // seam, in shadow
+          if (panel == 1) c = kRed0 + 3;            // its lit lip
+          if ((panel == 3 || panel == 6) && (across == 1 || across == 4))
+            c = across == 1 ? kGold0 + 3 : kGold0 + 1;  // bolt heads
+        }
+        if (u == free_edge) c = across == 0 ? kSteel0 + 7 : kSteel0 + 3;  // steel lip
+        if (u == free_edge - 1 && across > 0 && across < 5) c = kSteel0 + 5;
       }
       if (axis == 0) put(p, ox + a, oy + b, c);
       else put(p, ox + b, oy + a, c);
     }
   }
+}
+
+// The crater a bomb blows: a round hole of radius about 14.5 whose rim wanders by up to a
+// pixel either way, so the cut edge is rough. Its pixels are the hole's mask; they are
+// painted as the hole looks: dark inside, the far wall lit, the near one in shadow.
+void draw_crater_cell(Picture &p, int ox, int oy) {
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const float dx = x + 0.5f - 16.f, dy = y + 0.5f - 16.f;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      const float a = std::atan2(dy, dx);
+      float rim = 14.5f + 0.55f * std::sin(5 * a + 1.f) + 0.3f * std::sin(9 * a + 2.3f) +
+                  0.2f * std::sin(14 * a + 0.4f);
+      rim += ((hash3(x, y, 41) % 3) - 1) * 0.3f;
+      if (rim < 13.6f) rim = 13.6f;
+      if (rim > 15.4f) rim = 15.4f;
+      if (d > rim) continue;
+      const float toward_light = (dx + dy) / (d + 0.01f);  // +1 at the lower right
+      int c;
+      if (rim - d < 2.f) c = toward_light > 0.3f ? kBrown0 + 2 : toward_light < -0.3f ? kInk : kBrown0;
+      else c = dither_index(kSteel0, 3, 0.15f + 0.4f * (1.f - d / rim) + 0.15f * toward_light * d / rim, x, y);
+      put(p, ox + x, oy + y, c);
+    }
 }
 
 void draw_tool_pointer_cell(Picture &p, int ox, int oy, int tool, int frame) {
@@ -416,7 +459,7 @@ Picture make_level_sheet_template() {
   draw_plug_cell(p, 32, 0);
   ink_cell(p, 1, 0);
   draw_pointer(p, 32, 32);
-  fill_circle(p, 32 + 16.f, 64 + 16.f, 14.5f, kSteel0 + 2);  // crater shape
+  draw_crater_cell(p, 32, 64);
   for (int r = 0; r < 16; ++r) {
     draw_door_cell(p, 64, r * 32, 0, r);
     draw_door_cell(p, 96, r * 32, 1, r);

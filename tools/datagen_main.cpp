@@ -16,6 +16,7 @@
 #include "level_writer.h"
 #include "pcx_writer.h"
 #include "levels/level_compiler.h"
+#include "levels/theme_review.h"
 #include "sheet_template.h"
 #include "sound_gen.h"
 
@@ -59,20 +60,20 @@ void save_picture(Run &run, const std::string &rel, const Picture &p) {
   }
 }
 
-// One picture with every reviewed picture in a grid of 320 x 232 cells, each
-// shrunk by a whole factor until its width fits (tall pages are cut).
-void write_contact_sheet(Run &run) {
-  const int cols = 6, cw = 320, ch = 232;
-  int rows = (static_cast<int>(run.review.size()) + cols - 1) / cols;
+// One picture with the reviewed pictures [first, last) in a grid of 320 x 256 cells with a
+// gap between them, each shrunk by a whole factor until its width fits (tall pages are cut).
+void write_contact_sheet(Run &run, size_t first, size_t last, const std::string &name) {
+  const int cols = 6, cw = 324, ch = 260;
+  int rows = (static_cast<int>(last - first) + cols - 1) / cols;
   int w = cols * cw, h = rows * ch;
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 40);
-  for (size_t i = 0; i < run.review.size(); ++i) {
+  for (size_t i = first; i < last; ++i) {
     const Picture &p = run.review[i];
     int f = 1;
-    while (p.w / f > cw) ++f;
-    int ox = static_cast<int>(i % cols) * cw, oy = static_cast<int>(i / cols) * ch;
-    for (int y = 0; y < ch - 2 && y * f < p.h; ++y)
-      for (int x = 0; x < cw - 2 && x * f < p.w; ++x) {
+    while (p.w / f > cw - 4) ++f;
+    int ox = static_cast<int>((i - first) % cols) * cw, oy = static_cast<int>((i - first) / cols) * ch;
+    for (int y = 0; y < ch - 4 && y * f < p.h; ++y)
+      for (int x = 0; x < cw - 4 && x * f < p.w; ++x) {
         int v = p.px[static_cast<size_t>(y * f) * p.w + x * f];
         uint8_t *d = &rgb[(static_cast<size_t>(oy + y) * w + ox + x) * 3];
         d[0] = p.pal[v * 3];
@@ -80,8 +81,18 @@ void write_contact_sheet(Run &run) {
         d[2] = p.pal[v * 3 + 2];
       }
   }
-  std::string path = run.opt.png + "/contact.png";
+  std::string path = run.opt.png + "/" + name;
   if (!write_file_bytes(path.c_str(), encode_png_rgb(rgb.data(), w, h))) report_failure(run, path);
+}
+
+// PNG copies of the review pictures [first, last), named prefix + the index's part + ".png".
+void write_reviews(Run &run, size_t first, size_t last, const char *const *parts, size_t part_count,
+                   const std::string &prefix, const std::vector<std::string> &groups) {
+  for (size_t i = first; i < last; ++i) {
+    const size_t k = i - first;
+    std::string path = run.opt.png + "/" + prefix + groups[k / part_count] + "_" + parts[k % part_count] + ".png";
+    if (!write_png(path.c_str(), run.review[i], 2)) report_failure(run, path);
+  }
 }
 
 bool read_text(const std::string &path, std::string &out) {
@@ -169,7 +180,15 @@ int main(int argc, char **argv) {
   write_language(run, lang_en(), about_en);
   write_language(run, lang_fr(), about_fr);
 
-  run.failures += compile_levels(run.opt.src.c_str(), run.opt.out.c_str());
+  const size_t screens_end = run.review.size();
+  run.failures += compile_levels(run.opt.src.c_str(), run.opt.out.c_str(),
+                                 run.opt.png.empty() ? nullptr : &run.review);
+  const size_t levels_end = run.review.size();
+  if (!run.opt.png.empty()) {
+    // Every theme, whether a level uses it yet or not.
+    for (int theme = 0; theme < THEME_COUNT; ++theme) add_theme_reviews(theme, &run.review);
+  }
+  const size_t themes_end = run.review.size();
 
   for (int slot = 0; slot < kEffectCount; ++slot) {
     std::string path = run.opt.out + "/sounds/" + kEffectNames[slot] + ".wav";
@@ -180,7 +199,18 @@ int main(int argc, char **argv) {
     if (!write_mod(path.c_str(), make_track(t))) report_failure(run, path);
   }
 
-  if (!run.opt.png.empty()) write_contact_sheet(run);
+  if (!run.opt.png.empty()) {
+    static const char *const kLevelParts[] = {"decor", "back", "sheet_top", "sheet_bottom", "overview"};
+    static const char *const kThemeParts[] = {"view", "sprites", "sheet_top", "sheet_bottom"};
+    std::vector<std::string> levels, themes;
+    for (size_t n = 1; n <= (levels_end - screens_end) / 5; ++n) levels.push_back(std::to_string(n));
+    for (int t = 0; t < THEME_COUNT; ++t) themes.push_back(theme_name(t));
+    write_reviews(run, screens_end, levels_end, kLevelParts, 5, "level", levels);
+    write_reviews(run, levels_end, themes_end, kThemeParts, 4, "theme_", themes);
+    write_contact_sheet(run, 0, run.review.size(), "contact.png");
+    write_contact_sheet(run, levels_end, themes_end, "contact_themes.png");
+    write_contact_sheet(run, screens_end, levels_end, "contact_levels.png");
+  }
 
   std::string config = run.opt.out + "/config.ini";
   if (!write_ini(config.c_str(), {{"Game", "FullScreen", "0"},

@@ -2,6 +2,7 @@
 // decor and background pictures of the level's theme and the palette they share.
 #include "levels/level_build.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,77 +36,147 @@ double smooth(double x, double y, int period, int seed) {
 }
 
 int clamp_shade(double v) {
+  if (!(v > 0)) return 0; // also for a value that is not a number
   int s = static_cast<int>(v);
-  return s < 0 ? 0 : s > 31 ? 31 : s;
+  return s > 31 ? 31 : s;
+}
+
+// Ordered 4 x 4 dithering threshold, 0..15, for soft edges in the scenes.
+int bayer_like(int x, int y) {
+  static const int kOrder[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return kOrder[y & 3][x & 3];
 }
 
 // ---------------------------------------------------------------------------------------
-// Palettes: five ramps of 32 shades, one of 16 and the sprite colours.
+// Palettes: five ramps of 32 shades, one of 16 and the sprite colours. Each ramp runs dark
+// to light through a middle colour of its own, so a theme's shadows and lights differ in hue
+// as well as in brightness.
 
 struct Rgb { int r, g, b; };
 struct ThemeColours {
-  Rgb rock[2], surface[2], hard[2], far[2], near[2], goal[2];
+  Rgb rock[3], surface[3], hard[3], far[3], near[3], goal[3];
   Rgb tint;
 };
 
 const ThemeColours kThemes[THEME_COUNT] = {
-    // Caves: warm stone, teal moss, blue granite, a deep violet dark behind.
-    {{{26, 20, 18}, {176, 150, 126}},
-     {{18, 40, 34}, {104, 214, 168}},
-     {{18, 20, 40}, {128, 140, 200}},
-     {{4, 3, 10}, {58, 46, 74}},
-     {{16, 12, 22}, {112, 92, 118}},
-     {{8, 54, 40}, {150, 255, 200}},
+    // Caves: warm layered stone, teal moss, grey granite boulders, a violet dark behind.
+    {{{22, 16, 16}, {104, 80, 62}, {196, 170, 138}},
+     {{14, 36, 30}, {50, 128, 96}, {120, 226, 176}},
+     {{16, 16, 22}, {96, 98, 112}, {214, 216, 222}},
+     {{4, 3, 10}, {30, 22, 44}, {70, 56, 88}},
+     {{14, 10, 20}, {56, 44, 66}, {124, 102, 130}},
+     {{8, 54, 40}, {60, 180, 130}, {170, 255, 214}},
      {60, 200, 170}},
     // Garden: brown earth under grass, grey cobbles, a blue sky over green hills.
-    {{{48, 28, 14}, {196, 146, 92}},
-     {{20, 62, 12}, {164, 236, 84}},
-     {{52, 52, 58}, {222, 220, 206}},
-     {{70, 124, 206}, {236, 244, 255}},
-     {{22, 72, 34}, {132, 200, 108}},
-     {{64, 40, 8}, {255, 226, 96}},
+    {{{44, 24, 12}, {124, 80, 44}, {206, 156, 100}},
+     {{18, 56, 10}, {80, 160, 40}, {176, 240, 96}},
+     {{40, 40, 46}, {128, 126, 122}, {228, 226, 214}},
+     {{70, 124, 206}, {150, 190, 236}, {240, 246, 255}},
+     {{20, 66, 30}, {70, 140, 60}, {144, 210, 116}},
+     {{64, 40, 8}, {180, 130, 40}, {255, 230, 110}},
      {150, 220, 90}},
     // Factory: red brick, rusty edges, riveted steel, a dim hall of pipes behind.
-    {{{46, 24, 22}, {206, 124, 92}},
-     {{40, 32, 26}, {232, 168, 84}},
-     {{28, 34, 40}, {196, 206, 216}},
-     {{10, 12, 16}, {74, 84, 96}},
-     {{24, 26, 28}, {150, 136, 112}},
-     {{8, 36, 60}, {130, 226, 255}},
+    {{{40, 20, 20}, {130, 62, 48}, {214, 134, 100}},
+     {{40, 30, 24}, {140, 90, 44}, {236, 176, 92}},
+     {{24, 30, 36}, {100, 110, 122}, {204, 214, 224}},
+     {{10, 12, 16}, {40, 46, 54}, {80, 92, 104}},
+     {{22, 24, 26}, {80, 76, 70}, {160, 146, 120}},
+     {{8, 36, 60}, {50, 130, 180}, {140, 232, 255}},
      {240, 150, 60}},
-    // Ice, desert and temple: own colours; their terrain and scenes are drawn like the
-    // factory's until they get their own.
-    {{{30, 44, 66}, {200, 226, 250}},
-     {{150, 190, 220}, {250, 252, 255}},
-     {{20, 30, 60}, {120, 150, 210}},
-     {{6, 10, 30}, {80, 110, 170}},
-     {{40, 60, 90}, {170, 200, 230}},
-     {{10, 60, 30}, {140, 255, 170}},
+    // Ice: packed snow under fresh snow, clear blue glacier ice, a polar night with an
+    // aurora over snowy peaks.
+    {{{26, 40, 70}, {118, 146, 190}, {222, 236, 252}},
+     {{110, 140, 186}, {200, 220, 244}, {255, 255, 255}},
+     {{8, 34, 80}, {40, 120, 190}, {170, 236, 255}},
+     {{2, 6, 22}, {14, 40, 78}, {60, 120, 150}},
+     {{20, 32, 58}, {90, 112, 150}, {214, 228, 246}},
+     {{10, 60, 40}, {40, 190, 120}, {170, 255, 210}},
      {180, 220, 255}},
-    {{{80, 50, 20}, {240, 200, 130}},
-     {{120, 80, 30}, {255, 230, 160}},
-     {{60, 30, 20}, {200, 120, 90}},
-     {{90, 60, 40}, {255, 200, 120}},
-     {{120, 80, 40}, {230, 170, 100}},
-     {{20, 70, 30}, {160, 255, 140}},
+    // Desert: banded sandstone under loose sand, dark basalt columns, a hot sky over mesas
+    // and dunes.
+    {{{84, 36, 18}, {186, 104, 52}, {250, 204, 140}},
+     {{150, 100, 48}, {226, 176, 102}, {255, 240, 188}},
+     {{18, 12, 14}, {70, 50, 48}, {150, 118, 104}},
+     {{84, 96, 168}, {214, 150, 120}, {255, 226, 150}},
+     {{96, 44, 24}, {176, 100, 56}, {246, 182, 116}},
+     {{20, 70, 30}, {70, 170, 70}, {170, 255, 150}},
      {250, 200, 110}},
-    {{{30, 34, 26}, {170, 176, 140}},
-     {{30, 60, 24}, {150, 210, 90}},
-     {{50, 40, 20}, {230, 200, 120}},
-     {{8, 12, 6}, {60, 80, 50}},
-     {{26, 36, 20}, {120, 140, 90}},
-     {{60, 20, 60}, {255, 140, 255}},
+    // Temple: worn grey-green ashlar under moss, carved golden stone, dusk in a jungle of
+    // ruined columns.
+    {{{26, 30, 24}, {90, 96, 80}, {182, 186, 156}},
+     {{18, 46, 14}, {60, 120, 36}, {150, 214, 84}},
+     {{52, 34, 12}, {150, 110, 50}, {246, 214, 130}},
+     {{6, 12, 10}, {26, 50, 40}, {90, 130, 96}},
+     {{20, 30, 20}, {60, 78, 56}, {140, 156, 110}},
+     {{60, 20, 70}, {170, 70, 200}, {255, 170, 255}},
      {200, 190, 120}},
 };
 
-void put_ramp(uint8_t *palette, int first, int count, Rgb from, Rgb to) {
+void put_ramp(uint8_t *palette, int first, int count, const Rgb ramp[3]) {
   for (int i = 0; i < count; ++i) {
-    double t = count > 1 ? static_cast<double>(i) / (count - 1) : 0;
+    double t = count > 1 ? 2.0 * i / (count - 1) : 0;
+    const Rgb &a = t <= 1 ? ramp[0] : ramp[1];
+    const Rgb &b = t <= 1 ? ramp[1] : ramp[2];
+    if (t > 1) t -= 1;
     uint8_t *p = palette + 3 * (first + i);
-    p[0] = static_cast<uint8_t>(from.r + (to.r - from.r) * t + 0.5);
-    p[1] = static_cast<uint8_t>(from.g + (to.g - from.g) * t + 0.5);
-    p[2] = static_cast<uint8_t>(from.b + (to.b - from.b) * t + 0.5);
+    p[0] = static_cast<uint8_t>(a.r + (b.r - a.r) * t + 0.5);
+    p[1] = static_cast<uint8_t>(a.g + (b.g - a.g) * t + 0.5);
+    p[2] = static_cast<uint8_t>(a.b + (b.b - a.b) * t + 0.5);
   }
+}
+
+uint8_t rock(double v) { return static_cast<uint8_t>(PAL_ROCK + clamp_shade(v)); }
+uint8_t surface(double v) { return static_cast<uint8_t>(PAL_SURFACE + clamp_shade(v)); }
+uint8_t hard(double v) { return static_cast<uint8_t>(PAL_HARD + clamp_shade(v)); }
+uint8_t far(double v) { return static_cast<uint8_t>(PAL_FAR + clamp_shade(v)); }
+// The near background has 16 shades; `v` is on the 0..31 scale of the other ramps.
+uint8_t near(double v) { return static_cast<uint8_t>(PAL_NEAR + clamp_shade(v) / 2); }
+uint8_t glow(double v) { return static_cast<uint8_t>(PAL_GOAL + clamp_shade(v) / 2); }
+
+// ---------------------------------------------------------------------------------------
+// Stones: a jittered grid of seeds; every pixel belongs to its nearest seed. `sx` and `sy`
+// are the grid's spacing, so stones can be round, flat or tall.
+
+struct Stone {
+  double d1, d2; // distance to the nearest and to the second nearest seed
+  double dx, dy; // from the nearest seed to the pixel, in units of the spacing
+  uint32_t id;
+  int seed_x, seed_y; // the nearest seed's pixel
+};
+
+Stone stone_at(int x, int y, int sx, int sy, int seed) {
+  Stone s = {1e9, 1e9, 0, 0, 0, 0, 0};
+  const int gx = static_cast<int>(std::floor(static_cast<double>(x) / sx));
+  const int gy = static_cast<int>(std::floor(static_cast<double>(y) / sy));
+  for (int j = gy - 1; j <= gy + 1; ++j)
+    for (int i = gx - 1; i <= gx + 1; ++i) {
+      double px = (i + 0.2 + 0.6 * hash01(i, j, seed)) * sx;
+      double py = (j + 0.2 + 0.6 * hash01(i, j, seed + 1)) * sy;
+      double ex = (x + 0.5 - px) / sx, ey = (y + 0.5 - py) / sy;
+      double d = std::sqrt(ex * ex + ey * ey) * (sx < sy ? sx : sy);
+      if (d < s.d1) {
+        s.d2 = s.d1;
+        s.d1 = d;
+        s.dx = ex;
+        s.dy = ey;
+        s.id = hash3(i, j, seed + 2);
+        s.seed_x = static_cast<int>(std::floor(px));
+        s.seed_y = static_cast<int>(std::floor(py));
+      } else if (d < s.d2) {
+        s.d2 = d;
+      }
+    }
+  return s;
+}
+
+// A rounded stone lit from the top left: a base shade per stone, a highlight toward the
+// light, shade away from it and a dark seam where two stones meet.
+double stone_shade(const Stone &s, double base, double relief) {
+  const double seam = s.d2 - s.d1;
+  if (seam < 1.0) return 2;
+  double v = base + (s.id % 7) - 3 - relief * (s.dx + s.dy);
+  if (seam < 2.0) v += s.dx + s.dy < 0 ? 4 : -5;
+  return v;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -133,14 +204,22 @@ bool solid(const uint8_t *mat, int w, int h, int x, int y) {
   return m != M_AIR && m != M_GRATING;
 }
 
-// Shade of the main terrain at an inner pixel, by theme.
-int rock_shade(int theme, int x, int y) {
+// The main terrain at an inner pixel, by theme.
+uint8_t rock_colour(int theme, int x, int y) {
   switch (theme) {
   case THEME_CAVES: {
-    double strata = std::sin(y * 0.21 + smooth(x, y, 40, 11) * 6.0) * 3.0;
-    double v = 8 + 12 * smooth(x, y, 14, 1) + 5 * smooth(x, y, 5, 2) + strata;
-    if (hash01(x, y, 3) > 0.93) v += 4; // glints
-    return clamp_shade(v);
+    // Thick layers of sediment that bend with the rock, broken into slabs by fractures;
+    // each slab a shade of its own, lighter at its top, grainy, with a few crystals.
+    const double bent = y + 10 * smooth(x, 0, 64, 11) + 3 * smooth(x, y, 21, 12);
+    const int layer = static_cast<int>(std::floor(bent / 9));
+    const double in_layer = bent / 9 - layer;
+    Stone slab = stone_at(x, static_cast<int>(bent), 22, 9, 14);
+    double v = 10 + 7 * hash01(layer, 0, 1) + 4 * ((slab.id >> 3) % 3) + 4 * (1 - in_layer) +
+               3 * smooth(x, y, 4, 2) + 2.5 * hash01(x, y, 3);
+    if (in_layer > 0.88) v -= 6;                    // the parting between layers
+    if (slab.d2 - slab.d1 < 0.9 && slab.id % 3 == 0) v = 4; // fracture
+    if (hash01(x, y, 4) > 0.994) v = 29;            // crystal
+    return rock(v);
   }
   case THEME_GARDEN: {
     double v = 9 + 10 * smooth(x, y, 12, 4) + 4 * hash01(x, y, 5);
@@ -151,37 +230,200 @@ int rock_shade(int theme, int x, int y) {
         double px = cx * 9 + 2 + 5 * hash01(cx, cy, 17), py = cy * 9 + 2 + 5 * hash01(cx, cy, 18);
         double r = 1.4 + 1.4 * hash01(cx, cy, 19);
         double dx = x - px, dy = y - py;
-        if (dx * dx + dy * dy <= r * r) return clamp_shade(20 - 3 * (dx + dy) / r);
+        if (dx * dx + dy * dy <= r * r) return rock(24 - 4 * (dx + dy) / r);
       }
-    return clamp_shade(v);
+    // Roots: thin pale threads wandering down through the earth.
+    if (std::fabs(smooth(x * 0.5, y, 11, 7) - 0.5) < 0.02 && smooth(x, y, 31, 8) > 0.55)
+      return rock(24);
+    return rock(v);
+  }
+  case THEME_ICE: {
+    // Packed snow in wind-laid layers, sparkling here and there.
+    const double bent = y + 5 * smooth(x, 0, 44, 51);
+    double v = 19 + 5 * smooth(x, y, 13, 52) + 3 * std::sin(bent * 0.55) + 2 * hash01(x, y, 53);
+    if (static_cast<int>(bent) % 11 == 0) v -= 5; // old crust
+    if (hash01(x, y, 54) > 0.985) v = 31;           // sparkle
+    return rock(v);
+  }
+  case THEME_DESERT: {
+    // Sandstone: bands of red and ochre laid down in gentle waves, with cross-bedding.
+    const double bent = y + 7 * smooth(x, 0, 70, 61) + 2.5 * std::sin(x * 0.045);
+    const int band = static_cast<int>(std::floor(bent / 5));
+    double v = 10 + 14 * hash01(band, 0, 62) + 3 * hash01(x, y, 63) + 3 * smooth(x, y, 8, 64);
+    const double f = bent / 5 - band;
+    if (f < 0.2) v += 3;
+    if (hash01(band, 1, 65) > 0.6 && (x + 2 * y + band * 5) % 13 == 0) v -= 6; // cross-bedding
+    return rock(v);
+  }
+  case THEME_TEMPLE: {
+    // Worn ashlar: courses of 8 rows, blocks of 12 to 22 pixels, bevelled, cracked and
+    // stained with moss.
+    const int course = y >> 3, ry = y & 7;
+    int start = -static_cast<int>(hash3(course, 0, 71) % 16), width = 0, block = 0;
+    for (;;) {
+      width = 12 + static_cast<int>(hash3(course, block, 72) % 11);
+      if (x < start + width) break;
+      start += width;
+      ++block;
+    }
+    const int rx = x - start;
+    if (ry == 7 || rx == width - 1) return rock(3); // joint
+    double v = 13 + 6 * hash01(course, block, 73) + 3 * smooth(x, y, 5, 74) + 1.5 * hash01(x, y, 75);
+    if (ry == 0 || rx == 0) v += 6;
+    if (ry == 6 || rx == width - 2) v -= 5;
+    if (smooth(x, y, 14, 76) > 0.7 && hash01(x, y, 77) > 0.3) return surface(8 + 8 * smooth(x, y, 4, 78));
+    if (std::fabs(smooth(x, y, 9, 79) - 0.5) < 0.02) v = 5; // crack
+    return rock(v);
   }
   default: {
     // Brick wall: rows of 6 pixels, bricks of 14, every other row shifted by half a brick.
     int row = y / 6, ry = y % 6;
     int bx = (x + (row % 2) * 7) / 14, rx = (x + (row % 2) * 7) % 14;
-    if (ry == 5 || rx == 13) return 5; // mortar
+    if (ry == 5 || rx == 13) return rock(5); // mortar
     double v = 12 + 7 * hash01(bx, row, 7) + 3 * hash01(x, y, 8);
     if (ry == 0) v += 3;
     if (ry == 4) v -= 3;
-    return clamp_shade(v);
+    return rock(v);
   }
   }
 }
 
-int hard_shade(int theme, int x, int y) {
-  int size = theme == THEME_FACTORY ? 16 : theme == THEME_GARDEN ? 10 : 12;
-  int sx = x % size, sy = y % size;
-  int row = y / size;
-  if (theme != THEME_FACTORY) { // staggered stones
-    sx = (x + (row % 2) * (size / 2)) % size;
+// The stone grid a theme's hard rock is made of: spacing and seed, or false for hard rock
+// of squared blocks (steel plates, carved blocks).
+bool hard_stone_grid(int theme, int *sx, int *sy, int *seed) {
+  switch (theme) {
+  case THEME_CAVES: *sx = 13, *sy = 11, *seed = 80; return true;
+  case THEME_GARDEN: *sx = 9, *sy = 8, *seed = 83; return true;
+  case THEME_ICE: *sx = 15, *sy = 12, *seed = 85; return true;
+  case THEME_DESERT: *sx = 8, *sy = 22, *seed = 87; return true;
+  default: return false;
   }
-  double v = 14 + 6 * hash01((x + (row % 2) * (size / 2)) / size, row, 9) + 2 * hash01(x, y, 10);
-  if (sx == 0 || sy == 0) v = 26; // lit edge
-  if (sx == size - 1 || sy == size - 1) v = 5; // shadow edge
-  if (theme == THEME_FACTORY && (sx == 3 || sx == size - 4) && (sy == 3 || sy == size - 4))
-    v = 29; // rivets
-  if (theme == THEME_CAVES && smooth(x, y, 6, 12) > 0.78) v -= 7; // cracks
-  return clamp_shade(v);
+}
+
+// Hard rock: denser, bigger, bolder shapes than the rock around it, never a grid of lit
+// squares (which reads as windows).
+uint8_t hard_colour(int theme, int x, int y) {
+  switch (theme) {
+  case THEME_CAVES: {
+    // Granite boulders, speckled.
+    Stone s = stone_at(x, y, 13, 11, 80);
+    double v = stone_shade(s, 17, 9);
+    if (v > 2) v += hash01(x, y, 81) > 0.86 ? 5 : hash01(x, y, 82) > 0.9 ? -4 : 0;
+    return hard(v);
+  }
+  case THEME_GARDEN: {
+    // Cobbles.
+    Stone s = stone_at(x, y, 9, 8, 83);
+    return hard(stone_shade(s, 17, 10) + hash01(x, y, 84) * 2);
+  }
+  case THEME_ICE: {
+    // Glacier ice: flat facets with bright cracks between them and streaks of light.
+    Stone s = stone_at(x, y, 15, 12, 85);
+    if (s.d2 - s.d1 < 1.0) return hard(29);
+    double v = 12 + (s.id % 9) - 5 * (s.dx + s.dy);
+    if ((x - y + static_cast<int>(s.id % 17)) % 11 == 0) v += 7;
+    if (hash01(x, y, 86) > 0.97) v = 30;
+    return hard(v);
+  }
+  case THEME_DESERT: {
+    // Basalt columns: tall stones, lit on their left face.
+    Stone s = stone_at(x, y, 8, 22, 87);
+    if (s.d2 - s.d1 < 1.0) return hard(1);
+    double v = 13 + (s.id % 5) - 14 * s.dx - 2 * s.dy + 2 * hash01(x, y, 88);
+    return hard(v);
+  }
+  case THEME_TEMPLE: {
+    // Carved blocks of golden stone, each with a lozenge cut into it.
+    const int course = y / 16, ry = y % 16;
+    const int shift = course % 2 ? 10 : 0;
+    const int rx = (x + shift) % 20, block = (x + shift) / 20;
+    if (ry == 15 || rx == 19) return hard(2);
+    double v = 15 + 4 * hash01(block, course, 89) + 2 * hash01(x, y, 90);
+    if (ry == 0 || rx == 0) v = 27;
+    if (ry == 14 || rx == 18) v = 7;
+    const int d = std::abs(rx - 9) + std::abs(ry - 7);
+    if (d == 5) v = 6;                             // the cut
+    if (d == 6 && (rx >= 9 || ry >= 7)) v = 24;    // its lit lower edge
+    if (d == 0) v = 28;
+    return hard(v);
+  }
+  default: {
+    // Riveted steel plates.
+    int sx = x % 16, sy = y % 16;
+    double v = 14 + 6 * hash01(x / 16, y / 16, 9) + 2 * hash01(x, y, 10);
+    if (sx == 0 || sy == 0) v = 26;
+    if (sx == 15 || sy == 15) v = 5;
+    if ((sx == 3 || sx == 12) && (sy == 3 || sy == 12)) v = 29;
+    if ((sx == 4 || sx == 13) && (sy == 4 || sy == 13)) v = 6;
+    return hard(v);
+  }
+  }
+}
+
+// Depth of the surface layer (grass, moss, snow, sand, rust) under air, by theme.
+int surface_depth(int theme, int x) {
+  switch (theme) {
+  case THEME_GARDEN: return 3 + static_cast<int>(hash3(x, 0, 14) % 3);
+  case THEME_CAVES: return 2 + static_cast<int>(hash3(x / 3, 0, 15) % 2);
+  case THEME_ICE: return 3 + static_cast<int>(2.5 * smooth(x, 0, 9, 55));
+  case THEME_DESERT: return 3 + static_cast<int>(hash3(x / 4, 0, 66) % 2);
+  case THEME_TEMPLE: return 2 + static_cast<int>(hash3(x / 2, 0, 91) % 3);
+  default: return 3;
+  }
+}
+
+uint8_t surface_colour(int theme, int x, int y, int air_above) {
+  switch (theme) {
+  case THEME_FACTORY: return surface(air_above == 1 ? 28 : air_above == 2 ? 20 : 9);
+  case THEME_ICE: return surface(31 - air_above * 3 - (hash01(x, y, 56) > 0.8 ? 4 : 0));
+  case THEME_DESERT:
+    return surface(27 - air_above * 4 + 3 * std::sin(x * 0.9 + y * 0.3) + 2 * hash01(x, y, 67));
+  default: return surface(30 - air_above * 5 + 4 * hash01(x, y, 16));
+  }
+}
+
+// Gratings: one solid pixel column in two, painted as bars of the theme's material.
+uint8_t grating_colour(int theme, int x, int y) {
+  const double wobble = 2 * hash01(x / 2, y / 8, 13);
+  switch (theme) {
+  case THEME_GARDEN: // bamboo canes with nodes
+    return surface(y % 7 == 0 ? 8 : 20 + wobble + ((x / 2) % 2 ? 0 : 4));
+  case THEME_ICE: // icy bars, brighter at the top of each length
+    return hard(y % 8 == 0 ? 30 : 24 - (y % 8) + wobble);
+  case THEME_DESERT: // dry reeds bound with cord
+    return y % 9 == 0 ? rock(6) : surface(12 + wobble + ((x / 2) % 3) * 3);
+  case THEME_TEMPLE: // bronze bars with rings
+    return hard(y % 8 == 0 ? 28 : y % 8 == 1 ? 8 : 16 + wobble);
+  case THEME_CAVES: // old iron bars, darker at every joint (not in the drains' colours)
+    return hard(y % 8 == 0 ? 5 : y % 8 == 1 ? 20 : 12 + wobble);
+  default: // steel bars with a darker band every 8 rows
+    return hard(y % 8 == 0 ? 6 : 18 + wobble);
+  }
+}
+
+// True for a rock pixel drawn as hard rock: hard stones are drawn whole, so the hard rock's
+// border follows the stones it is made of rather than its square blocks (a straight-edged
+// patch in the rock reads as a window). Hard rock of squared blocks gets a ragged 1 to 3
+// pixels instead.
+bool hard_reach(int theme, const uint8_t *mat, int w, int h, int x, int y) {
+  auto hard_at = [&](int px, int py) {
+    return px >= 0 && py >= 0 && px < w && py < h && mat[py * w + px] == M_HARD;
+  };
+  int sx, sy, seed;
+  if (hard_stone_grid(theme, &sx, &sy, &seed)) {
+    bool close = false;
+    const int reach = (sx > sy ? sx : sy) / 2 + 1;
+    for (int d = -reach; d <= reach && !close; d += 2)
+      close = hard_at(x + d, y) || hard_at(x, y + d) || hard_at(x + d, y + d) || hard_at(x + d, y - d);
+    if (!close) return false;
+    const Stone s = stone_at(x, y, sx, sy, seed);
+    return hard_at(s.seed_x, s.seed_y);
+  }
+  const double reach = 1 + 2.5 * smooth(x, y, 5, 92);
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx)
+      if (hard_at(x + dx, y + dy) && dx * dx + dy * dy <= reach * reach) return true;
+  return false;
 }
 
 void draw_decor(const SourceLevel &src, BuiltLevel *out, uint8_t *mat) {
@@ -194,12 +436,7 @@ void draw_decor(const SourceLevel &src, BuiltLevel *out, uint8_t *mat) {
       Material m = static_cast<Material>(mat[y * w + x]);
       switch (m) {
       case M_AIR: pixel = 0; continue;
-      case M_GRATING: {
-        // Upright bars, lit on their left, with a darker band every 8 rows.
-        int shade = 10 + (y % 8 == 0 ? -4 : 0) + static_cast<int>(3 * hash01(x / 2, y / 8, 13));
-        pixel = static_cast<uint8_t>(PAL_GOAL + (shade > 15 ? 15 : shade));
-        continue;
-      }
+      case M_GRATING: pixel = grating_colour(theme, x, y); continue;
       case M_GOAL: {
         // A glowing drain: bright lip, grille below.
         int ly = y % kBlockSize;
@@ -211,111 +448,227 @@ void draw_decor(const SourceLevel &src, BuiltLevel *out, uint8_t *mat) {
       }
       // How close is the nearest air above, and is there air anywhere around?
       int air_above = 0;
-      for (int d = 1; d <= 4 && !air_above; ++d)
+      for (int d = 1; d <= 5 && !air_above; ++d)
         if (!solid(mat, w, h, x, y - d)) air_above = d;
       bool edge = !solid(mat, w, h, x - 1, y) || !solid(mat, w, h, x + 1, y) ||
                   !solid(mat, w, h, x, y + 1) || !solid(mat, w, h, x, y - 1);
       bool near_edge = !edge && (!solid(mat, w, h, x - 2, y) || !solid(mat, w, h, x + 2, y) ||
                                  !solid(mat, w, h, x, y + 2));
       if (m == M_HARD) {
-        int shade = hard_shade(theme, x, y);
-        if (edge) shade = 2;
-        pixel = static_cast<uint8_t>(PAL_HARD + shade);
+        pixel = edge ? hard(1) : hard_colour(theme, x, y);
         continue;
       }
-      int shade = rock_shade(theme, x, y);
-      int ramp = PAL_ROCK;
-      if (air_above && y > 0) {
-        // Surfaces facing up: grass in the garden, moss in the caves, rusty steel in the
-        // factory.
-        int depth = theme == THEME_GARDEN ? 3 + static_cast<int>(hash3(x, 0, 14) % 3)
-                    : theme == THEME_CAVES ? 2 + static_cast<int>(hash3(x / 3, 0, 15) % 2)
-                                           : 3;
-        if (air_above <= depth) {
-          ramp = PAL_SURFACE;
-          shade = theme == THEME_FACTORY ? (air_above == 1 ? 28 : air_above == 2 ? 20 : 9)
-                                         : 30 - air_above * 5 + static_cast<int>(4 * hash01(x, y, 16));
-        }
+      if (air_above && y > 0 && air_above <= surface_depth(theme, x)) {
+        pixel = surface_colour(theme, x, y, air_above);
+        continue;
       }
-      if (ramp == PAL_ROCK) {
-        if (edge) shade = 2;
-        else if (near_edge) shade = shade * 2 / 3;
+      if (edge) {
+        pixel = rock(2);
+      } else if (hard_reach(theme, mat, w, h, x, y)) {
+        // Hard rock is drawn a few pixels past its blocks, so its border is as ragged as
+        // the stones it is made of rather than a straight-edged frame.
+        pixel = hard_colour(theme, x, y);
+      } else {
+        pixel = rock_colour(theme, x, y);
+        // Rock next to air is shaded a little, as if the face turned away from the light.
+        if (near_edge && pixel >= PAL_ROCK && pixel < PAL_ROCK + 32)
+          pixel = rock((pixel - PAL_ROCK) * 2 / 3);
       }
-      pixel = static_cast<uint8_t>(ramp + clamp_shade(shade));
     }
 }
 
 // ---------------------------------------------------------------------------------------
-// Backgrounds: one parallax scene per theme, every pixel opaque.
+// Backgrounds: one parallax scene per theme, every pixel opaque, drawn at the picture's own
+// size (a wider background shows more of the scene, not a stretched one).
 
-// The near background has 16 shades; `v` is on the 0..31 scale of the other ramps.
-int near_colour(double v) { return PAL_NEAR + clamp_shade(v) / 2; }
+uint8_t caves_scene(int x, int y, int w, int h) {
+  (void)w;
+  // Dark vault, lighter in the middle, with hanging and standing rock far away.
+  const double fy = static_cast<double>(y) / h;
+  double glow_v = 1.0 - std::fabs(fy - 0.55) * 1.8;
+  uint8_t colour = far(4 + 10 * glow_v + 4 * smooth(x, y, 24, 21) + 1.5 * hash01(x, y, 22));
+  double hang = 0.16 + 0.22 * smooth(x, 0, 18, 23) * smooth(x, 0, 5, 24);
+  double stand = 0.84 - 0.2 * smooth(x, 0, 22, 25) * smooth(x, 0, 7, 26);
+  if (fy < hang || fy > stand) {
+    double edge = fy < hang ? hang - fy : fy - stand;
+    colour = near(6 + 8 * smooth(x, y, 9, 27) + (edge < 0.01 ? 8 : 0));
+  }
+  // Far pillars.
+  double pillar = smooth(x, 0, 60, 28);
+  if (pillar > 0.72 && std::fabs(std::sin(x * 0.05)) > 0.2 && fy > hang && fy < stand)
+    colour = near(3 + 5 * smooth(x, y, 7, 29));
+  if (hash01(x, y, 30) > 0.9985) colour = glow(24); // crystals glinting
+  return colour;
+}
+
+uint8_t garden_scene(int x, int y, int w, int h) {
+  (void)w;
+  // Sky fading to a pale horizon, clouds, two ranges of hills with round trees.
+  const double fy = static_cast<double>(y) / h;
+  uint8_t colour = far(4 + 26 * fy * 1.3);
+  double cloud = smooth(x, y * 2.2, 40, 31) * 0.7 + smooth(x, y, 12, 32) * 0.3;
+  if (fy < 0.5 && cloud > 0.62) colour = far(26 + 10 * (cloud - 0.62));
+  double far_hill = 0.55 + 0.12 * std::sin(x * 0.013 + 1.0) + 0.06 * smooth(x, 0, 30, 33);
+  double near_hill = 0.72 + 0.1 * std::sin(x * 0.021 + 4.0) + 0.05 * smooth(x, 0, 20, 34);
+  if (fy > far_hill) colour = near(18 + 6 * smooth(x, y, 16, 35));
+  // Trees on the near hills: round crowns every so often.
+  int tree = x / 28;
+  double tx = tree * 28 + 14 + 8 * (hash01(tree, 0, 36) - 0.5);
+  double ty = (0.72 + 0.1 * std::sin(tx * 0.021 + 4.0)) * h - 12;
+  double dx = x - tx, dy = y - ty, r = 7 + 4 * hash01(tree, 1, 37);
+  bool crown = hash01(tree, 2, 38) > 0.35 && dx * dx + dy * dy < r * r;
+  bool trunk = hash01(tree, 2, 38) > 0.35 && std::fabs(dx) < 1.5 && y > ty && fy < near_hill + 0.02;
+  if (fy > near_hill) colour = near(8 + 6 * smooth(x, y, 10, 39));
+  if (trunk) colour = rock(6);
+  if (crown) colour = near(6 + 10 * smooth(x, y, 5, 40) - dy * 0.4);
+  return colour;
+}
+
+uint8_t factory_scene(int x, int y, int w, int h) {
+  (void)w;
+  // Factory hall: panelled wall, pipes across and down, lit windows high up.
+  const double fy = static_cast<double>(y) / h;
+  int px = x % 48, py = y % 40;
+  double shade = 6 + 8 * (1 - fy) + 3 * hash01(x / 48, y / 40, 41) + 1.5 * hash01(x, y, 42);
+  if (px == 0 || py == 0) shade = 2;
+  if (px == 1 || py == 1) shade += 5;
+  if (px >= 12 && px < 36 && py >= 10 && py < 22 && hash01(x / 48, y / 40, 43) > 0.55)
+    shade = 24 + (py - 10) / 4.0; // window
+  uint8_t colour = far(shade);
+  int pipe_y = static_cast<int>(h * 0.3), pipe2_y = static_cast<int>(h * 0.78);
+  for (int p : {pipe_y, pipe2_y}) {
+    int d = y - p;
+    if (d >= -5 && d <= 5) colour = near(20 - d * d / 2 - (x % 64 < 3 ? 8 : 0));
+  }
+  int vx = x % 160;
+  if (vx >= 100 && vx < 108) colour = near(10 + (104 - std::abs(vx - 103)) - 94);
+  return colour;
+}
+
+// Height (0..1 of the picture, from the top) of a jagged mountain ridge at column x.
+double ridge(double x, double base, double height, int period, int seed) {
+  double v = 0, amp = 1, sum = 0;
+  for (int o = 0; o < 4; ++o) {
+    double n = smooth(x, 0, period, seed + o);
+    v += amp * (1 - std::fabs(2 * n - 1)); // sharp crests
+    sum += amp;
+    amp *= 0.5;
+    period = period / 2 > 1 ? period / 2 : 1;
+  }
+  return base - height * v / sum;
+}
+
+uint8_t ice_scene(int x, int y, int w, int h) {
+  (void)w;
+  const double fy = static_cast<double>(y) / h;
+  // Night sky, lighter toward the horizon, with stars.
+  uint8_t colour = far(3 + 20 * fy * fy + 1.2 * hash01(x, y, 101));
+  if (hash01(x, y, 102) > 0.996 && fy < 0.5) colour = near(31);
+  // Aurora: curtains that hang from a wavy line and fade downward.
+  const double top = 0.08 + 0.08 * std::sin(x * 0.02) + 0.05 * smooth(x, 0, 40, 103);
+  const double depth = (fy - top) / 0.28;
+  if (depth > 0 && depth < 1) {
+    const double curtain = 0.5 + 0.5 * std::sin(x * 0.15 + 3 * smooth(x, 0, 30, 104));
+    const double a = (1 - depth) * (0.35 + 0.65 * curtain);
+    if (a * 16 > bayer_like(x, y)) colour = glow(8 + 20 * a);
+  }
+  // Far peaks: snow caps on the crests, the faces lit as they turn toward the left.
+  const double far_peak = ridge(x, 0.66, 0.32, 90, 105);
+  if (fy > far_peak) {
+    const double slope = ridge(x + 4, 0.66, 0.32, 90, 105) - ridge(x - 4, 0.66, 0.32, 90, 105);
+    const double lit = std::max(-7.0, std::min(7.0, slope * 250));
+    const double below = fy - far_peak;
+    double v = 14 + lit - 18 * below + 1.5 * smooth(x, y, 6, 108);
+    if (below < 0.03 + 0.03 * smooth(x, 0, 7, 109)) v = 27 + lit * 0.4; // snow cap
+    colour = near(v);
+  }
+  // Near ice field with a pale rim.
+  const double field = 0.86 + 0.03 * std::sin(x * 0.05) + 0.02 * smooth(x, 0, 12, 106);
+  if (fy > field) colour = fy - field < 0.012 ? near(30) : far(24 - 10 * (fy - field) + 2 * hash01(x, y, 107));
+  return colour;
+}
+
+uint8_t desert_scene(int x, int y, int w, int h) {
+  (void)w;
+  const double fy = static_cast<double>(y) / h;
+  // Hot sky: deep blue above, pale gold at the horizon, a big sun low on the left.
+  uint8_t colour = far(2 + 29 * std::pow(fy / 0.7, 1.4) + 1.5 * hash01(x, y, 111));
+  const double sx = 0.22 * h + 60, sy = 0.38 * h, r = 0.11 * h + 6;
+  const double d = std::hypot(x - sx, y - sy);
+  if (d < r) colour = surface(31);
+  else if (d < r * 1.4 && bayer_like(x, y) < 16 * (1.4 - d / r) / 0.4) colour = far(31);
+  // Mesas: flat-topped, steep sides, banded.
+  const int m = x / 150;
+  const double mx = m * 150 + 75 + 30 * (hash01(m, 0, 113) - 0.5);
+  const double half = 30 + 28 * hash01(m, 1, 114);
+  const double mtop = 0.42 + 0.12 * hash01(m, 2, 115);
+  const double dx = std::fabs(x - mx);
+  const double side = dx < half ? mtop : mtop + (dx - half) * 0.02;
+  if (hash01(m, 3, 116) > 0.25 && fy > side && fy < 0.8) {
+    const int band = static_cast<int>((fy - mtop) * 40);
+    colour = near(x < mx ? 20 + band % 3 * 2 : 10 + band % 3 * 2);
+  }
+  // Dunes: smooth crests, sunlit on their left, shaded on the lee side.
+  const double crest = 0.74 + 0.07 * std::sin(x * 0.017 + 1.3) + 0.04 * std::sin(x * 0.041);
+  if (fy > crest) {
+    const double rise = std::cos(x * 0.017 + 1.3) * 0.07 * 0.017 + std::cos(x * 0.041) * 0.04 * 0.041;
+    double v = rise < 0 ? 26 : 16;
+    v += 4 * std::sin((x + y * 3) * 0.25) * (fy - crest) + 2 * hash01(x, y, 117);
+    colour = near(v - 14 * (fy - crest));
+  }
+  return colour;
+}
+
+uint8_t temple_scene(int x, int y, int w, int h) {
+  (void)w;
+  const double fy = static_cast<double>(y) / h;
+  // Dusk in the jungle: a green haze, brighter where light shafts fall between the ruins.
+  const double shaft = std::max(0.0, std::sin((x + y * 0.45) * 0.035)) * (1 - fy);
+  uint8_t colour = far(4 + 10 * fy + 8 * shaft * shaft + 3 * smooth(x, y, 20, 121));
+  // Far canopy along the top.
+  if (fy < 0.14 + 0.08 * smooth(x, 0, 14, 122)) colour = far(2 + 5 * smooth(x, y, 6, 123));
+  // A colonnade: columns with capitals and bases on a stepped platform, some fallen.
+  const int bay = x / 56, cx = x % 56;
+  const bool standing = hash01(bay, 0, 124) > 0.2;
+  const double col_top = 0.3 + (hash01(bay, 1, 125) > 0.7 ? 0.22 * hash01(bay, 2, 126) : 0);
+  if (standing && fy > col_top && fy < 0.84) {
+    if (cx >= 18 && cx < 34) {
+      const double v = 6 + 12 * std::sin((cx - 18 + 0.5) / 16 * 3.14159) - ((cx - 18) % 4 == 0 ? 4 : 0);
+      colour = near(v + 2 * hash01(x, y, 127));
+    }
+    if (fy < col_top + 0.04 && cx >= 14 && cx < 38 && col_top < 0.31) colour = near(fy < col_top + 0.015 ? 22 : 14);
+  }
+  // Lintel over two neighbouring columns.
+  if (standing && hash01(bay, 3, 128) > 0.5 && fy > 0.26 && fy < 0.3 && col_top < 0.31)
+    colour = near(fy < 0.27 ? 20 : 12);
+  // Steps.
+  if (fy >= 0.84) {
+    const int step = static_cast<int>((fy - 0.84) / 0.04);
+    const double in_step = (fy - 0.84) / 0.04 - step;
+    colour = near(in_step < 0.25 ? 20 : 9 + 2 * hash01(x / 12, step, 129));
+  }
+  // Hanging vines.
+  const int vine = x / 9;
+  const double length = 0.2 + 0.45 * hash01(vine, 0, 130);
+  if (hash01(vine, 1, 131) > 0.55 && std::abs(x % 9 - 4 - static_cast<int>(2 * std::sin(y * 0.1 + vine))) < 1 &&
+      fy < length)
+    colour = surface(6 + 8 * hash01(x, y / 3, 132));
+  return colour;
+}
 
 void draw_background(int theme, int w, int h, uint8_t *pic) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      double fy = static_cast<double>(y) / h;
-      int colour = 0;
+      uint8_t colour;
       switch (theme) {
-      case THEME_CAVES: {
-        // Dark vault, lighter in the middle, with hanging and standing rock far away.
-        double glow = 1.0 - std::fabs(fy - 0.55) * 1.8;
-        int shade = clamp_shade(4 + 10 * glow + 4 * smooth(x, y, 24, 21) + 1.5 * hash01(x, y, 22));
-        colour = PAL_FAR + shade;
-        double hang = 0.16 + 0.22 * smooth(x, 0, 18, 23) * smooth(x, 0, 5, 24);
-        double stand = 0.84 - 0.2 * smooth(x, 0, 22, 25) * smooth(x, 0, 7, 26);
-        if (fy < hang || fy > stand) {
-          double edge = fy < hang ? hang - fy : fy - stand;
-          colour = near_colour(6 + 8 * smooth(x, y, 9, 27) + (edge < 0.01 ? 8 : 0));
-        }
-        // Far pillars.
-        double pillar = smooth(x, 0, 60, 28);
-        if (pillar > 0.72 && std::fabs(std::sin(x * 0.05)) > 0.2 && fy > hang && fy < stand)
-          colour = near_colour(3 + 5 * smooth(x, y, 7, 29));
-        if (hash01(x, y, 30) > 0.9985) colour = PAL_GOAL + 12; // crystals glinting
-        break;
+      case THEME_CAVES: colour = caves_scene(x, y, w, h); break;
+      case THEME_GARDEN: colour = garden_scene(x, y, w, h); break;
+      case THEME_ICE: colour = ice_scene(x, y, w, h); break;
+      case THEME_DESERT: colour = desert_scene(x, y, w, h); break;
+      case THEME_TEMPLE: colour = temple_scene(x, y, w, h); break;
+      default: colour = factory_scene(x, y, w, h); break;
       }
-      case THEME_GARDEN: {
-        // Sky fading to a pale horizon, clouds, two ranges of hills with round trees.
-        int shade = clamp_shade(4 + 26 * fy * 1.3);
-        colour = PAL_FAR + shade;
-        double cloud = smooth(x, y * 2.2, 40, 31) * 0.7 + smooth(x, y, 12, 32) * 0.3;
-        if (fy < 0.5 && cloud > 0.62) colour = PAL_FAR + clamp_shade(26 + 10 * (cloud - 0.62));
-        double far_hill = 0.55 + 0.12 * std::sin(x * 0.013 + 1.0) + 0.06 * smooth(x, 0, 30, 33);
-        double near_hill = 0.72 + 0.1 * std::sin(x * 0.021 + 4.0) + 0.05 * smooth(x, 0, 20, 34);
-        if (fy > far_hill) colour = near_colour(18 + 6 * smooth(x, y, 16, 35));
-        // Trees on the near hills: round crowns every so often.
-        int tree = x / 28;
-        double tx = tree * 28 + 14 + 8 * (hash01(tree, 0, 36) - 0.5);
-        double ty = (0.72 + 0.1 * std::sin(tx * 0.021 + 4.0)) * h - 12;
-        double dx = x - tx, dy = y - ty, r = 7 + 4 * hash01(tree, 1, 37);
-        bool crown = hash01(tree, 2, 38) > 0.35 && dx * dx + dy * dy < r * r;
-        bool trunk = hash01(tree, 2, 38) > 0.35 && std::fabs(dx) < 1.5 && y > ty && fy < near_hill + 0.02;
-        if (fy > near_hill) colour = near_colour(8 + 6 * smooth(x, y, 10, 39));
-        if (trunk) colour = PAL_ROCK + 6;
-        if (crown) colour = near_colour(6 + 10 * smooth(x, y, 5, 40) - dy * 0.4);
-        break;
-      }
-      default: {
-        // Factory hall: panelled wall, pipes across and down, lit windows.
-        int px = x % 48, py = y % 40;
-        int shade = clamp_shade(6 + 8 * (1 - fy) + 3 * hash01(x / 48, y / 40, 41) + 1.5 * hash01(x, y, 42));
-        if (px == 0 || py == 0) shade = 2;
-        if (px == 1 || py == 1) shade += 5;
-        if (px >= 12 && px < 36 && py >= 10 && py < 22 && hash01(x / 48, y / 40, 43) > 0.55)
-          shade = 24 + (py - 10) / 4; // window
-        colour = PAL_FAR + clamp_shade(shade);
-        int pipe_y = static_cast<int>(h * 0.3), pipe2_y = static_cast<int>(h * 0.78);
-        for (int p : {pipe_y, pipe2_y}) {
-          int d = y - p;
-          if (d >= -5 && d <= 5) colour = near_colour(20 - d * d / 2 - (x % 64 < 3 ? 8 : 0));
-        }
-        int vx = x % 160;
-        if (vx >= 100 && vx < 108) colour = near_colour(10 + (104 - std::abs(vx - 103)) - 94);
-        break;
-      }
-      }
-      pic[y * w + x] = static_cast<uint8_t>(colour);
+      pic[y * w + x] = colour;
     }
 }
 
@@ -374,12 +727,12 @@ void draw_spouts(const SourceLevel &src, BuiltLevel *out) {
 void theme_palette(int theme, uint8_t palette[768]) {
   memset(palette, 0, 768);
   const ThemeColours &t = kThemes[theme];
-  put_ramp(palette, PAL_ROCK, 32, t.rock[0], t.rock[1]);
-  put_ramp(palette, PAL_SURFACE, 32, t.surface[0], t.surface[1]);
-  put_ramp(palette, PAL_HARD, 32, t.hard[0], t.hard[1]);
-  put_ramp(palette, PAL_FAR, 32, t.far[0], t.far[1]);
-  put_ramp(palette, PAL_NEAR, 16, t.near[0], t.near[1]);
-  put_ramp(palette, PAL_GOAL, 16, t.goal[0], t.goal[1]);
+  put_ramp(palette, PAL_ROCK, 32, t.rock);
+  put_ramp(palette, PAL_SURFACE, 32, t.surface);
+  put_ramp(palette, PAL_HARD, 32, t.hard);
+  put_ramp(palette, PAL_FAR, 32, t.far);
+  put_ramp(palette, PAL_NEAR, 16, t.near);
+  put_ramp(palette, PAL_GOAL, 16, t.goal);
 }
 
 void theme_sprite_colours(int theme, const uint8_t template_colours[31 * 3], uint8_t palette[768]) {

@@ -9,14 +9,13 @@
 #include "level_writer.h"
 #include "levels/level_build.h"
 #include "levels/level_source.h"
+#include "levels/theme_review.h"
 #include "pcx_writer.h"
 #include "sheet_template.h"
 
-namespace {
-
 // The level sheet: the template moved from the panel colours 224..254 into the level's
 // sprite colours 161..191 (255 goes to the nearest of them).
-void make_level_sheet(const Picture &sheet_template, int theme, BuiltLevel *level,
+void make_theme_sheet(const Picture &sheet_template, int theme, BuiltLevel *level,
                       Picture *sheet) {
   theme_sprite_colours(theme, sheet_template.pal + 3 * 224, level->palette);
   uint8_t map[256];
@@ -41,6 +40,8 @@ void make_level_sheet(const Picture &sheet_template, int theme, BuiltLevel *leve
   memcpy(sheet->pal, level->palette, 768);
 }
 
+namespace {
+
 bool write_picture(const std::string &path, const uint8_t *pixels, int w, int h,
                    const uint8_t *palette) {
   if (write_pcx(path.c_str(), pixels, w, h, palette)) return true;
@@ -50,7 +51,7 @@ bool write_picture(const std::string &path, const uint8_t *pixels, int w, int h,
 
 } // namespace
 
-int compile_levels(const char *src_root, const char *out_dir) {
+int compile_levels(const char *src_root, const char *out_dir, std::vector<Picture> *review) {
   static SourceLevel source;
   static BuiltLevel level;
   const Picture sheet_template = make_level_sheet_template();
@@ -85,7 +86,7 @@ int compile_levels(const char *src_root, const char *out_dir) {
     }
     build_level(source, number, &level);
     Picture sheet;
-    make_level_sheet(sheet_template, source.theme, &level, &sheet);
+    make_theme_sheet(sheet_template, source.theme, &level, &sheet);
     const std::string graphics = std::string(out_dir) + "/Graphics/";
     bool ok = write_picture(graphics + level.decor_name, level.decor, level.width, level.height,
                             level.palette) &&
@@ -102,6 +103,7 @@ int compile_levels(const char *src_root, const char *out_dir) {
       ok = false;
     }
     if (!ok) ++failures;
+    if (review) add_level_reviews({&level, &sheet}, review);
   }
   return failures;
 }
