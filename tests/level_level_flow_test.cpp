@@ -40,6 +40,13 @@ struct FlowTest : ::testing::Test {
   std::string dir;
   int frames_run = 0;
   uint32_t frame_ms = 17;
+  std::vector<InputEvent> events;  // handed to the next frame
+
+  // A key pressed and released within the next frame.
+  void tap(int key) {
+    events.push_back({INPUT_KEY_DOWN, key, key < 128 ? key : 0, 0});
+    events.push_back({INPUT_KEY_UP, key, 0, 0});
+  }
 
   void start(const LevelData &level, int levels) {
     dir = make_data_folder("flow", level, levels);
@@ -58,6 +65,8 @@ struct FlowTest : ::testing::Test {
     running = 1;
     mouse_buttons = 0;
     key_return = key_escape = key_up = key_down = key_left = key_right = 0;
+    key_fast = 0;
+    clear_frame_presses();
     mouse_x = 128;
     mouse_y = 100;
     frame_ms = 17;
@@ -77,6 +86,8 @@ struct FlowTest : ::testing::Test {
       f.pointer_x = mouse_x;
       f.pointer_y = mouse_y;
       f.event_count = 0;
+      for (const InputEvent &e : events) f.events[f.event_count++] = e;
+      events.clear();
       run_frame(f);
     }
     ++frames_run;
@@ -127,6 +138,7 @@ TEST_F(FlowTest, StartButtonHeldDoesNotEndPlayButASecondPressDoes) {
   release();
   frame();
   EXPECT_EQ(start_click_held, 0);
+  frames(END_BUTTON_GUARD_TICKS);  // the end button waits out the first second of play
   press(280, 40);
   frame();
   EXPECT_TRUE(last_attempt.finished);
@@ -199,6 +211,7 @@ TEST_F(FlowTest, EscapeInEachStepLeavesToTheMenuStateOfThatStep) {
       frame();
     }
     if (r.step >= STEP_FADE_OUT) {
+      frames(END_BUTTON_GUARD_TICKS);
       press(280, 30);
       frame();
       release();
@@ -363,6 +376,7 @@ TEST_F(FlowTest, FadeOutAndResultFadeStepOncePerFrameWhateverTheFrameTime) {
     start(basin_level(), 2);
     to_play();
     frame();  // the start click is seen released
+    frames(END_BUTTON_GUARD_TICKS);
     frame_ms = delta;
     press(280, 40);  // the end button
     frame();
@@ -524,4 +538,232 @@ TEST_F(FlowTest, EveryActionOfPlayMakesItsOwnSound) {
   click(120, 100);  // no tool in hand
   EXPECT_EQ(heard(), V{SOUND_NO_ACTION});
   sound_log_on = false;
+}
+
+// ---- Pause, restart, fast-forward, the safe end button and the placement preview --------
+
+namespace {
+
+uint64_t shown_frame_hash() { return frame_hash(frame_buffer, screen_colors); }
+
+}  // namespace
+
+TEST_F(FlowTest, PauseStopsClockWaterAndObjectsAndShowsTheSameFrameUntilResumed) {
+  struct Row {
+    int key;            // 0: the window loses the focus
+    bool in_ready;
+  } rows[] = {{KEY_P, false}, {KEY_PAUSE, false}, {0, false}, {KEY_P, true}};
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    if (r.in_ready) to_ready(); else to_play();
+    frames(40);
+    if (r.key) tap(r.key); else events.push_back({INPUT_FOCUS_LOST, 0, 0, 0});
+    frame();
+    ASSERT_EQ(game_paused, 1) << r.key;
+    const float ticks = level_ticks, anim = anim_clock, fade = level_fade;
+    const int arrived = arrived_drops, active = active_drops;
+    const std::vector<Drop> water(drops, drops + active_drops);
+    const uint64_t paused = shown_frame_hash();
+    for (int i = 0; i < 30; ++i) {
+      frame();
+      ASSERT_EQ(shown_frame_hash(), paused) << "paused frame " << i;
+    }
+    EXPECT_EQ(level_ticks, ticks);
+    EXPECT_EQ(anim_clock, anim);
+    EXPECT_EQ(level_fade, fade);
+    EXPECT_EQ(arrived_drops, arrived);
+    ASSERT_EQ(active_drops, active);
+    for (int i = 0; i < active; ++i) ASSERT_EQ(std::memcmp(&drops[i], &water[i], sizeof(Drop)), 0) << i;
+    // The pointer still moves while paused.
+    mouse_x = 60;
+    frame();
+    EXPECT_NE(shown_frame_hash(), paused);
+    mouse_x = 128;
+    // P goes on (also after a lost focus); the clock runs again.
+    tap(KEY_P);
+    frame();
+    EXPECT_EQ(game_paused, 0);
+    frames(5);
+    if (!r.in_ready) {
+      EXPECT_GT(level_ticks, ticks);
+    }
+  }
+}
+
+TEST_F(FlowTest, PauseShowsItsLabelOverTheView) {
+  to_play();
+  frames(5);
+  pause_pressed = 1;
+  frame();
+  // "PAUSE" in the panel's white with its black outline, three times the font's size,
+  // centred on the view at row 88: the P's upright starts at column 128 - 87 / 2 = 85.
+  int white = 0;
+  for (int y = 88; y < 88 + 24; ++y)
+    for (int x = 85; x < 85 + 87; ++x) white += frame_buffer[y * 320 + x] == 255;
+  EXPECT_GT(white, 200);
+  EXPECT_EQ(frame_buffer[88 * 320 + 85], 255);
+  EXPECT_EQ(frame_buffer[87 * 320 + 85], 254) << "outline above the P";
+}
+
+TEST_F(FlowTest, ToolsChosenAndPlacedDuringPauseWaitForPlay) {
+  to_play();
+  frame();
+  pause_pressed = 1;
+  frame();
+  ASSERT_EQ(game_paused, 1);
+  press(290, 85);  // the bar icon
+  frame();
+  release();
+  frame();
+  EXPECT_EQ(current_tool, TOOL_BAR);
+  press(100, 150);
+  frame();
+  release();
+  ASSERT_EQ(placed_tool_count, 1);
+  frame();  // the bar's first row is marked as it is first drawn
+  const Layers before = snapshot();
+  frames(30);
+  EXPECT_EQ(placed_tools[0].timer, PLACED_TOOL_TIMER) << "the bar does not grow while paused";
+  EXPECT_EQ(snapshot().cells, before.cells);
+  pause_pressed = 1;
+  frame();
+  frames(5);
+  EXPECT_LT(placed_tools[0].timer, PLACED_TOOL_TIMER);
+}
+
+TEST_F(FlowTest, RestartGoesBackToTheLevelsFirstFrameAndKeepsRecordsAndLevel) {
+  frame();
+  const uint64_t entering = shown_frame_hash();
+  ASSERT_EQ(level_step, STEP_OVERVIEW);
+  for (int step : {STEP_READY, STEP_PLAY}) {
+    TearDown();
+    start(basin_level(), 2);
+    if (step == STEP_READY) {
+      to_ready();
+      frames(30);
+    } else {
+      to_play();
+      press(290, 85);
+      frame();
+      release();
+      frame();
+      press(100, 150);
+      frames(60);
+      release();
+    }
+    const int amount = records[0].amount;
+    tap(KEY_R);
+    frame();
+    EXPECT_EQ(level_step, STEP_OVERVIEW) << step;
+    EXPECT_EQ(shown_frame_hash(), entering) << step;
+    EXPECT_EQ(current_level, 1);
+    EXPECT_EQ(records[0].amount, amount);
+    EXPECT_EQ(placed_tool_count, 0);
+    EXPECT_FALSE(last_attempt.finished) << "no result: the attempt was not judged";
+  }
+}
+
+TEST_F(FlowTest, FastForwardRunsTheSameStepsAsThreeNormalFrames) {
+  // Input by game step: the bar, then a bar and a bomb on the playfield, the pointer
+  // wandering. A fast frame takes the input of its step; three normal frames take it each.
+  auto input_for = [&](int k) {
+    mouse_x = 40 + (k * 7) % 180;
+    mouse_y = 60 + (k * 3) % 120;
+    mouse_buttons = 0;
+    if (k == 3) { mouse_x = 290; mouse_y = 85; mouse_buttons = 1; }
+    if (k == 8) { mouse_x = 120; mouse_y = 200 - 10; mouse_buttons = 1; }
+    if (k == 12) { mouse_x = 290; mouse_y = 130; mouse_buttons = 1; }
+    if (k == 16) { mouse_x = 60; mouse_y = 150; mouse_buttons = 1; }
+  };
+  AttemptOutcome outcome[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    TearDown();
+    start(basin_level(), 2);
+    to_play();
+    frame();
+    for (int k = 0; k < 2000 && level_step == STEP_PLAY; ++k) {
+      key_fast = fast ? 1 : 0;
+      const int repeat = fast ? 1 : FAST_FORWARD_STEPS;
+      for (int i = 0; i < repeat && level_step == STEP_PLAY; ++i) {
+        input_for(k);
+        frame();
+      }
+    }
+    key_fast = 0;
+    ASSERT_TRUE(last_attempt.finished) << fast;
+    outcome[fast] = last_attempt;
+  }
+  EXPECT_EQ(outcome[0].arrived, outcome[1].arrived);
+  EXPECT_EQ(outcome[0].ticks, outcome[1].ticks);
+  EXPECT_EQ(outcome[0].won, outcome[1].won);
+  EXPECT_EQ(outcome[0].map_hash, outcome[1].map_hash);
+}
+
+TEST_F(FlowTest, DoubleClickOnStartDoesNotEndTheAttemptAndTheEndButtonWorksAfterASecond) {
+  to_ready();
+  press(280, 15);
+  frame();
+  release();
+  frames(3);
+  press(280, 15);  // the second click of a double click
+  frame();
+  release();
+  frame();
+  EXPECT_EQ(level_step, STEP_PLAY);
+  press(280, 15);  // held past the first second: still nothing until released
+  frames(70);
+  EXPECT_EQ(level_step, STEP_PLAY);
+  release();
+  frame();
+  press(280, 40);
+  frame();
+  EXPECT_TRUE(last_attempt.finished);
+}
+
+TEST_F(FlowTest, EndButtonShowsItsLabelWhileThePointerIsOverIt) {
+  to_play();
+  frames(3);
+  mouse_x = 280;
+  mouse_y = 30;
+  frame();
+  EXPECT_EQ(frame_buffer[7 * 320 + 261], 255);
+  EXPECT_EQ(frame_buffer[59 * 320 + 314], 255);
+  mouse_x = 128;
+  mouse_y = 100;
+  frame();
+  EXPECT_NE(frame_buffer[7 * 320 + 261], 255);
+}
+
+TEST_F(FlowTest, PlacementPreviewShowsWhereTheBarStandsAndLeavesTheLayersAsTheyWere) {
+  to_play();
+  frame();
+  const Layers terrain = snapshot();
+  press(290, 85);  // the bar
+  frame();
+  release();
+  mouse_x = 100;
+  mouse_y = 150;
+  frame();
+  // The outline's dots lie round the bar's block (sheet columns 4..27 of rows 4..27 in the
+  // test sheet): the left side is column 3 of the sprite, whose top-left is
+  // (100 - 16, 150 - 32). The frame shows them where no water covers them.
+  int dots = 0;
+  for (int y = 118; y < 150; ++y) dots += frame_buffer[y * 320 + 84 + 3] == 255;
+  EXPECT_GE(dots, 10);
+  for (int i = 0; i < 120 && level_step == STEP_PLAY; ++i) {
+    if (i == 60) {
+      press(290, 130);  // the bomb
+      frame();
+      release();
+    }
+    mouse_x = (i * 37) % 300;
+    mouse_y = (i * 23) % 210;
+    if (mouse_x >= 261) mouse_x -= 60;
+    frame();
+    ASSERT_EQ(save_stack_used(), 0u) << i;
+    const Layers now = snapshot();
+    ASSERT_EQ(now.decor, terrain.decor) << i;
+    ASSERT_EQ(now.mask, terrain.mask) << i;
+  }
 }

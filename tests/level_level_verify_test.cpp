@@ -72,8 +72,8 @@ TEST_F(VerifyTest, EndStatesOfReplays) {
   } rows[] = {
       // Started, then the replay ends: play goes on until the time is up; the basin wins.
       {"wait", START, END_WON, "won"},
-      // Ended at once with the end button: hardly any water has arrived.
-      {"quick", std::string(START) + "idle 30\nframe 17 280 40\nbutton-down 1\nframe 17 280 40\n", END_LOST,
+      // Ended with the end button once its first second is over: hardly any water has arrived.
+      {"quick", std::string(START) + "idle 65\nframe 17 280 40\nbutton-down 1\nframe 17 280 40\n", END_LOST,
        "lost"},
       // Escape during play.
       {"escape", std::string(START) + "idle 5\nframe 17 100 100\nkey-down escape\nidle 3\n", END_UNFINISHED,

@@ -22,6 +22,7 @@
 #include "shell/random.h"
 #include "shell/sound.h"
 #include "shell/startup.h"
+#include "video/text.h"
 
 int level_step = STEP_LOAD_PICTURE;
 float level_fade = 0;
@@ -32,6 +33,7 @@ float scroll_accum = 0;
 int start_click_held = 0;
 int level_result = RESULT_FAILED;
 int game_completed = 0;
+int game_paused = 0;
 AttemptOutcome last_attempt = {};
 int attempts_ended = 0;
 
@@ -39,6 +41,45 @@ namespace {
 
 // Set by a step that leaves the level; run_level hands it to the screens.
 LevelExit exit_asked = LEVEL_STAYS;
+
+// Colours of the words drawn over the view and the panel: the panel's white and its
+// outline black, the same in every level's palette of play.
+constexpr uint8_t PLAY_WHITE = 255, PLAY_INK = 254;
+
+int end_press_blocked = 0;  // a press began in the end button's guard time, not yet released
+int end_label_shown = 0;    // the last frame of play showed the end button's label
+
+bool french() { return language[0] == 'f' && language[1] == 'r'; }
+const char *say(const char *english, const char *french_text) {
+  return french() ? french_text : english;
+}
+
+// The view with the water of the moment, without moving it.
+void compose_play_view() {
+  draw_water(drops, active_drops, view_x, view_y);
+  compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  erase_water(active_drops);
+}
+
+// The end button, when the pointer is over it: a white frame round it and what it does.
+void draw_end_button_label() {
+  uint8_t *fb = frame_buffer;
+  for (int x = 261; x <= 314; ++x) {
+    fb[7 * PICTURE_WIDTH + x] = PLAY_WHITE;
+    fb[59 * PICTURE_WIDTH + x] = PLAY_WHITE;
+  }
+  for (int y = 7; y <= 59; ++y) {
+    fb[y * PICTURE_WIDTH + 261] = PLAY_WHITE;
+    fb[y * PICTURE_WIDTH + 314] = PLAY_WHITE;
+  }
+  draw_small_text_centred(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, 288, 50,
+                          say("END", "FIN"), 1, PLAY_WHITE, PLAY_INK);
+}
+
+void draw_pause_label() {
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, VIEW_WIDTH, VIEW_HEIGHT, VIEW_WIDTH / 2, 88,
+                          "PAUSE", 3, PLAY_WHITE, PLAY_INK);
+}
 
 bool fade_in_range(float f) { return f >= 0 && f <= 32; }
 
@@ -101,6 +142,9 @@ bool load_level() {
   }
   reset_level_objects();
   start_click_held = 0;
+  end_press_blocked = 0;
+  end_label_shown = 0;
+  game_paused = 0;
   game_completed = 0;
   level_pending = 0;
   level_step = STEP_LOAD_PICTURE;
@@ -231,7 +275,9 @@ bool step_play() {
     }
   }
   const int mx = mouse_x, my = mouse_y;
-  if (mouse_buttons == 1 && start_click_held == 0 && in_end_button(mx, my)) {
+  if (mouse_buttons == 0) end_press_blocked = 0;
+  if (mouse_buttons == 1 && level_ticks < END_BUTTON_GUARD_TICKS) end_press_blocked = 1;
+  if (mouse_buttons == 1 && start_click_held == 0 && end_press_blocked == 0 && in_end_button(mx, my)) {
     end_attempt();
     return true;
   }
@@ -245,18 +291,26 @@ bool step_play() {
   draw_bonuses();
   draw_doors();
   draw_placed_tools();
+  draw_tool_preview(mx, my);
   draw_cursor(mx, my);
+  bool composed = false;
   if (step_due(water_accum)) {
     const unsigned r = static_cast<unsigned>(gameplay_random());
     const int first_right = static_cast<int>((r + static_cast<unsigned>(my) + static_cast<unsigned>(mx)) & 1u);
     arrived_drops += water_step(drops, active_drops, first_right);
-    draw_water(drops, active_drops, view_x, view_y);
-    compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
-    erase_water(active_drops);
+    compose_play_view();
+    composed = true;
   }
+  // The end button's label comes and goes with the pointer, also in frames without a
+  // water step.
+  const bool label = in_end_button(mx, my);
+  if (!composed && (label || end_label_shown)) compose_play_view();
+  if (label) draw_end_button_label();
+  end_label_shown = label ? 1 : 0;
   present_frame(frame_buffer);
   draw_pass = 0;
   draw_cursor(mx, my);
+  draw_tool_preview(mx, my);
   draw_placed_tools();
   draw_doors();
   draw_bonuses();
@@ -264,6 +318,47 @@ bool step_play() {
   scroll_step();
   handle_tool_mouse(mouse_buttons, mx, my);
   return false;
+}
+
+// A frame of the ready step or play while paused: the clock, the water, the objects and
+// the fade stand still; the pointer moves, the view scrolls, and in play tools are chosen
+// and placed (what is placed waits for play to go on).
+void step_paused() {
+  const int mx = mouse_x, my = mouse_y;
+  const bool playing = level_step == STEP_PLAY;
+  play_frozen = 1;
+  draw_pass = 1;
+  draw_lifts();
+  draw_bonuses();
+  draw_doors();
+  if (playing) {
+    draw_placed_tools();
+    draw_tool_preview(mx, my);
+  } else {
+    draw_arrows();
+  }
+  draw_cursor(mx, my);
+  if (playing)
+    compose_play_view();
+  else
+    compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  draw_pause_label();
+  end_label_shown = 1;  // the next frame of play draws the view afresh
+  present_frame(frame_buffer);
+  draw_pass = 0;
+  draw_cursor(mx, my);
+  if (playing) {
+    draw_tool_preview(mx, my);
+    draw_placed_tools();
+  } else {
+    draw_arrows();
+  }
+  draw_doors();
+  draw_bonuses();
+  draw_lifts();
+  play_frozen = 0;
+  scroll_step();
+  if (playing) handle_tool_mouse(mouse_buttons, mx, my);
 }
 
 void step_fade_out() {
@@ -349,6 +444,9 @@ void reset_level_flow() {
   start_click_held = 0;
   level_result = RESULT_FAILED;
   game_completed = 0;
+  game_paused = 0;
+  end_press_blocked = 0;
+  end_label_shown = 0;
   applied_fade = -1;
   ready_blink_short = ready_blink_long = 0;
   reset_attempt_outcome();
@@ -399,15 +497,38 @@ LevelExit run_level() {
     }
     return LEVEL_STAYS;
   }
+  const bool attempt_running = level_pending == 0 && (level_step == STEP_READY || level_step == STEP_PLAY);
+  // R starts the attempt again at once, as a lost attempt does but without the result.
+  if (restart_pressed && attempt_running) {
+    release_level();
+    level_pending = 1;
+  }
   // B. Level load.
   if (level_pending == 1 && !load_level()) return exit_asked;
+  if (level_step == STEP_READY || level_step == STEP_PLAY) {
+    if (pause_pressed) game_paused = game_paused ? 0 : 1;
+    if (focus_lost) game_paused = 1;
+  }
 
   // The steps are tested in order, so a step that moves on is followed by the next one
   // in the same call.
   if (level_step == STEP_LOAD_PICTURE) step_load_picture();
   if (level_step == STEP_OVERVIEW) step_overview();
-  if (level_step == STEP_READY) step_ready();
-  if (level_step == STEP_PLAY) step_play();
+  if (level_step == STEP_READY) {
+    if (game_paused)
+      step_paused();
+    else
+      step_ready();
+  }
+  if (level_step == STEP_PLAY) {
+    if (game_paused) {
+      step_paused();
+    } else {
+      // Fast-forward runs the very steps of that many frames with this frame's input.
+      const int steps = key_fast ? FAST_FORWARD_STEPS : 1;
+      for (int i = 0; i < steps && level_step == STEP_PLAY; ++i) step_play();
+    }
+  }
   if (level_step == STEP_FADE_OUT) step_fade_out();
   if (level_step == STEP_RESULT_LOAD) step_result_load();
   if (level_step == STEP_RESULT) step_result();

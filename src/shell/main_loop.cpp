@@ -21,6 +21,10 @@ int mouse_y = 0;
 int mouse_buttons = 0;
 uint8_t key_return = 0, key_escape = 0, key_up = 0, key_down = 0, key_left = 0, key_right = 0;
 int running = 1;
+uint8_t key_fast = 0;
+uint8_t pause_pressed = 0;
+uint8_t restart_pressed = 0;
+uint8_t focus_lost = 0;
 
 namespace {
 
@@ -37,6 +41,7 @@ uint8_t *flag_for(int key) {
     case KEY_DOWN: return &key_down;
     case KEY_RIGHT: return &key_right;
     case KEY_LEFT: return &key_left;
+    case KEY_F: return &key_fast;
   }
   return nullptr;
 }
@@ -121,6 +126,11 @@ void read_live_input(ReplayFrame *frame) {
       case SDL_QUIT:
         e.kind = INPUT_QUIT;
         break;
+      case SDL_ACTIVEEVENT:
+        // Only a loss matters (play pauses); the focus coming back changes nothing.
+        if (ev.active.gain || !(ev.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))) continue;
+        e.kind = INPUT_FOCUS_LOST;
+        break;
       default:
         continue;
     }
@@ -176,6 +186,8 @@ void handle_input_event(const InputEvent &e) {
       }
       if (game_state == SCREEN_NAME_ENTRY && edit_name(e)) return;
       if (uint8_t *flag = flag_for(e.code)) *flag = 1;
+      if (e.code == KEY_P || e.code == KEY_PAUSE) pause_pressed = 1;
+      if (e.code == KEY_R) restart_pressed = 1;
       return;
     }
     case INPUT_KEY_UP:
@@ -198,14 +210,25 @@ void handle_input_event(const InputEvent &e) {
     case INPUT_QUIT:
       running = 0;
       return;
+    case INPUT_FOCUS_LOST:
+      focus_lost = 1;
+      // Keys and the button released while the window was away are never seen: nothing
+      // stays held.
+      key_return = key_escape = key_up = key_down = key_left = key_right = key_fast = 0;
+      mouse_buttons = 0;
+      return;
   }
 }
+
+void clear_frame_presses() { pause_pressed = restart_pressed = focus_lost = 0; }
 
 void reset_input() {
   frame_delta = 0;
   mouse_x = mouse_y = 0;
   mouse_buttons = 0;
   key_return = key_escape = key_up = key_down = key_left = key_right = 0;
+  key_fast = 0;
+  clear_frame_presses();
   running = 1;
   has_carried_release = false;
 }
