@@ -61,7 +61,8 @@ void compose_play_view() {
   erase_water(active_drops);
 }
 
-// The end button, when the pointer is over it: a white frame round it and what it does.
+// The end button, when the pointer is over it: a white frame round it, and beside it, over
+// the edge of the view, a tag that says what it does.
 void draw_end_button_label() {
   uint8_t *fb = frame_buffer;
   for (int x = 261; x <= 314; ++x) {
@@ -72,8 +73,16 @@ void draw_end_button_label() {
     fb[y * PICTURE_WIDTH + 261] = PLAY_WHITE;
     fb[y * PICTURE_WIDTH + 314] = PLAY_WHITE;
   }
-  draw_small_text_centred(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, 288, 50,
-                          say("END", "FIN"), 1, PLAY_WHITE, PLAY_INK);
+  const char *text = say("END PLAY", "TERMINER");
+  const int w = small_text_width(text, 1) + 6, h = TEXT_GLYPH_H + 4;
+  const int right = VIEW_WIDTH - 2, top = 27;
+  for (int y = top; y < top + h; ++y)
+    for (int x = right - w; x < right; ++x) {
+      const bool edge = y == top || y == top + h - 1 || x == right - w || x == right - 1;
+      fb[y * PICTURE_WIDTH + x] = edge ? PLAY_WHITE : PLAY_INK;
+    }
+  draw_small_text(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, right - w + 3, top + 2, text, 1,
+                  PLAY_WHITE, -1);
 }
 
 void draw_pause_label() {
