@@ -3,6 +3,7 @@
 // game, and the layers left as they were by the draw and restore passes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "shell/random.h"
 #include "shell/sound.h"
 #include "shell/startup.h"
+#include "shell/config.h"
+#include "video/text.h"
 
 using namespace play_fixture;
 
@@ -435,7 +438,9 @@ TEST_F(FlowTest, NewRecordRuleAndTheResultItShows) {
   } rows[] = {
       {0, -1, -1, RESULT_RECORD, true},     {0, t, a, RESULT_RECORD, true},
       {0, t - 1, a, RESULT_WON, false},     {0, 0, a - 1, RESULT_RECORD, true},
-      {0, 99999, a + 1, RESULT_WON, false}, {1, -1, -1, RESULT_RECORD, false},
+      {0, 99999, a + 1, RESULT_WON, false},
+      // A level-select game stores nothing, so it shows no record either.
+      {1, -1, -1, RESULT_WON, false},
   };
   for (const Row &r : rows) {
     TearDown();
@@ -766,4 +771,81 @@ TEST_F(FlowTest, PlacementPreviewShowsWhereTheBarStandsAndLeavesTheLayersAsTheyW
     ASSERT_EQ(now.decor, terrain.decor) << i;
     ASSERT_EQ(now.mask, terrain.mask) << i;
   }
+}
+
+// ---- Words and figures drawn over the overview and the result pictures ------------------
+
+namespace {
+
+// True when `text` (scale `scale`, colour `colour`) stands centred on column cx from row y
+// of the shown picture: writing it there once more changes nothing.
+bool shows_text(int cx, int y, const char *text, int scale, uint8_t colour) {
+  std::vector<uint8_t> again(frame_buffer, frame_buffer + PICTURE_SIZE);
+  draw_small_text_centred(again.data(), 320, 320, 200, cx, y, text, scale, colour, -1);
+  return std::memcmp(again.data(), frame_buffer, PICTURE_SIZE) == 0;
+}
+
+struct Language {
+  char saved[32];
+  explicit Language(const char *code) {
+    std::memcpy(saved, language, sizeof saved);
+    std::snprintf(language, sizeof language, "%s", code);
+  }
+  ~Language() { std::memcpy(language, saved, sizeof saved); }
+};
+
+}  // namespace
+
+TEST_F(FlowTest, OverviewCardShowsNumberNameAndGoalInThePlayersLanguage) {
+  {
+    std::ofstream ini(dir + "/Graphics/levels.ini");
+    ini << "[Level 1]\r\nname=Basin\r\nname_fr=Bassin \xC3\xA0 \xC3\x89tages\r\n";
+  }
+  struct Row {
+    const char *lang, *title, *name, *goal;
+  } rows[] = {
+      {"en", "LEVEL 1", "Basin", "GOAL: 50% OF THE WATER IN 0:06"},
+      {"fr", "NIVEAU 1", "Bassin \xC3\xA0 \xC3\x89tages", "BUT : 50 % DE L'EAU EN 0:06"},
+  };
+  for (const Row &r : rows) {
+    Language lang(r.lang);
+    release_level();
+    level_pending = 1;
+    frame();
+    ASSERT_EQ(level_step, STEP_OVERVIEW);
+    const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
+    // The basin level: 50 % in 5 x 72 ticks, 6 seconds.
+    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 5, r.title, 2, white)) << r.lang;
+    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 24, r.name, 1, white)) << r.lang;
+    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 36, r.goal, 1, white)) << r.lang;
+  }
+  // Without the names file the card still gives the number and the goal.
+  std::remove((dir + "/Graphics/levels.ini").c_str());
+  Language lang("en");
+  release_level();
+  level_pending = 1;
+  frame();
+  const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
+  EXPECT_TRUE(shows_text(160, 200 - 6 - 36 + 5, "LEVEL 1", 2, white));
+  EXPECT_TRUE(shows_text(160, 200 - 6 - 36 + 24, "GOAL: 50% OF THE WATER IN 0:06", 1, white));
+}
+
+TEST_F(FlowTest, ResultPictureShowsTheAttemptsFigures) {
+  Language lang("en");
+  LevelData hard = basin_level();
+  hard.required_percent = 100;
+  hard.time_limit = 1;  // 72 ticks: play lasts 73
+  TearDown();
+  start(hard, 2);
+  to_play();
+  until_end();
+  ASSERT_TRUE(last_attempt.finished);
+  frames(40);
+  ASSERT_EQ(level_step, STEP_RESULT);
+  const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
+  char water[64];
+  std::snprintf(water, sizeof water, "WATER %d%%  NEEDED 100%%", last_attempt.percent);
+  EXPECT_TRUE(shows_text(160, 144, water, 2, white)) << water;
+  EXPECT_TRUE(shows_text(160, 166, "TIME 0:01 OF 0:01", 2, white));
+  EXPECT_FALSE(shows_text(160, 166, "TIME 0:02 OF 0:01", 2, white)) << "the check sees a wrong figure";
 }

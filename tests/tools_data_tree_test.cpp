@@ -79,6 +79,7 @@ TEST(ToolsDataTree, EveryPictureHasItsSizeAndColours) {
     cases.push_back({d + "failed.pcx", 320, 200, any});
     cases.push_back({d + "succed.pcx", 320, 200, any});
     cases.push_back({d + "welldone.pcx", 320, 200, any});
+    cases.push_back({d + "theend.pcx", 320, 200, any});
     cases.push_back({d + "fondabout.pcx", 320, 200, low32});
     cases.push_back({d + "about.pcx", 320, 0, {{0, 0}, {64, 255}}});
     cases.push_back({d + "polices.pcx", 320, 200, low32});

@@ -7,6 +7,7 @@
 
 #include "assets/pcx.h"
 #include "frontend/records.h"
+#include "level/level_names.h"
 #include "level/level_setup.h"
 #include "objects/arrows.h"
 #include "objects/bonuses.h"
@@ -45,6 +46,7 @@ LevelExit exit_asked = LEVEL_STAYS;
 // Colours of the words drawn over the view and the panel: the panel's white and its
 // outline black, the same in every level's palette of play.
 constexpr uint8_t PLAY_WHITE = 255, PLAY_INK = 254;
+constexpr int RESULT_FIGURES_Y = 144;  // first row of the figures on a result picture
 
 int end_press_blocked = 0;  // a press began in the end button's guard time, not yet released
 int end_label_shown = 0;    // the last frame of play showed the end button's label
@@ -163,6 +165,49 @@ bool load_level() {
   return true;
 }
 
+// Minutes and seconds of a number of clock ticks (a tick each 60th of a second).
+void format_ticks(char *out, size_t size, long ticks) {
+  const long seconds = ticks > 0 ? ticks / 60 : 0;
+  std::snprintf(out, size, "%ld:%02ld", seconds / 60, seconds % 60);
+}
+
+// The level's card on the overview: its number, its name and its goal, in a dark box with
+// a white frame near the bottom of the picture.
+void draw_overview_card() {
+  const int white = nearest_colour(current_palette, 1, 255, 255, 255, 255);
+  const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
+  char title[64], name[128], goal[128], time[32];
+  std::snprintf(title, sizeof title, say("LEVEL %d", "NIVEAU %d"), current_level);
+  level_name(current_level, french(), name, sizeof name);
+  format_ticks(time, sizeof time, time_limit_ticks);
+  std::snprintf(goal, sizeof goal, say("GOAL: %d%% OF THE WATER IN %s", "BUT : %d %% DE L'EAU EN %s"),
+                static_cast<int>(required_percent), time);
+  int w = small_text_width(title, 2);
+  if (small_text_width(name, 1) > w) w = small_text_width(name, 1);
+  if (small_text_width(goal, 1) > w) w = small_text_width(goal, 1);
+  w += 16;
+  if (w > PICTURE_WIDTH - 4) w = PICTURE_WIDTH - 4;
+  const int h = name[0] ? 48 : 36;
+  const int left = (PICTURE_WIDTH - w) / 2, top = PICTURE_HEIGHT - 6 - h;
+  for (int y = top; y < top + h; ++y)
+    for (int x = left; x < left + w; ++x) {
+      const bool edge = y == top || y == top + h - 1 || x == left || x == left + w - 1;
+      frame_buffer[y * PICTURE_WIDTH + x] = static_cast<uint8_t>(edge ? white : ink);
+    }
+  const int cx = PICTURE_WIDTH / 2;
+  const uint8_t text = static_cast<uint8_t>(white);
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, top + 5,
+                          title, 2, text, -1);
+  int y = top + 24;
+  if (name[0]) {
+    draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, y, name,
+                            1, text, -1);
+    y += 12;
+  }
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, y, goal, 1,
+                          text, -1);
+}
+
 void step_load_picture() {
   level_fade_step = 2;
   level_fade = 0;
@@ -178,6 +223,7 @@ void step_load_picture() {
   if (r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= PICTURE_WIDTH &&
       r.y + r.h <= PICTURE_HEIGHT)
     draw_overview(frame_buffer + r.y * PICTURE_WIDTH + r.x, r.w, r.h);
+  draw_overview_card();
   present_frame(frame_buffer);
   key_return = 0;
   mouse_buttons = 0;
@@ -245,6 +291,7 @@ void end_attempt() {
   last_attempt.percent = percent;
   last_attempt.required = required_percent;
   last_attempt.ticks = static_cast<int>(level_ticks);
+  last_attempt.time_limit_ticks = time_limit_ticks;
   last_attempt.map_hash = collision_map_hash();
   ++attempts_ended;
 
@@ -260,8 +307,9 @@ void end_attempt() {
   }
   // The new-record rule keeps records and the file unchanged after a level-select start
   // and for levels without a place in the table; it still reports the record.
+  // The record picture is shown only for a record that was really stored.
   const bool record = record_level_result(current_level, arrived, ticks) != 0;
-  level_result = record ? RESULT_RECORD : RESULT_WON;
+  level_result = record && !level_select_used ? RESULT_RECORD : RESULT_WON;
   // After the last level there is no next one to load: the game is complete, the
   // player's level stays on the last level and the result leads back to the menu.
   if (next_level_exists(current_level))
@@ -382,12 +430,31 @@ void step_fade_out() {
   }
 }
 
+// The attempt's figures under the result picture's words: how much water arrived, how much
+// was needed, and the time played, in the picture's own whitest and darkest colours.
+void draw_result_figures() {
+  const int white = nearest_colour(current_palette, 1, 255, 255, 255, 255);
+  const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
+  char line[96];
+  std::snprintf(line, sizeof line, say("WATER %d%%  NEEDED %d%%", "EAU %d%%  REQUIS %d%%"),
+                last_attempt.percent, last_attempt.required);
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT,
+                          PICTURE_WIDTH / 2, RESULT_FIGURES_Y, line, 2, static_cast<uint8_t>(white), ink);
+  char used[32], limit[32];
+  format_ticks(used, sizeof used, last_attempt.ticks);
+  format_ticks(limit, sizeof limit, last_attempt.time_limit_ticks);
+  std::snprintf(line, sizeof line, say("TIME %s OF %s", "TEMPS %s SUR %s"), used, limit);
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT,
+                          PICTURE_WIDTH / 2, RESULT_FIGURES_Y + 22, line, 2, static_cast<uint8_t>(white),
+                          ink);
+}
+
 void step_result_load() {
   update_player_level(current_level);
   const char *picture = "failed.pcx";
   const char *music = "sounds\\lloose.mod";
   if (game_completed) {
-    picture = "welldone.pcx";  // the end of the game
+    picture = "theend.pcx";  // the end of the game
     music = "sounds\\lwin.mod";
   } else if (level_result == RESULT_WON) {
     picture = "succed.pcx";
@@ -399,6 +466,7 @@ void step_result_load() {
   char path[256];
   menu_picture_path(path, sizeof path, picture);
   load_pcx(path, frame_buffer, current_palette, 0, PICTURE_SIZE);
+  if (!game_completed && last_attempt.finished) draw_result_figures();
   level_fade = 0;
   level_fade_step = 1;
   key_return = 0;

@@ -42,6 +42,7 @@ struct AttemptOutcome {
   int percent;         // arrived x 100 / total (0 without drops)
   int required;        // required_percent
   int ticks;           // level_ticks, truncated
+  int time_limit_ticks;  // the level's time_limit_ticks
   uint64_t map_hash;   // FNV-1a of the level's collision cells
 };
 extern AttemptOutcome last_attempt;
