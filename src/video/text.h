@@ -2,7 +2,8 @@
 // playfield and the panel, the figures of a result, the level's card on the overview.
 // Glyphs are 5 x 8 pixels (row 6 the base line, row 7 the descender), 6 pixels apart.
 // Texts are UTF-8; the font covers printable ASCII and the accented letters of French,
-// small and capital; any other character shows as '?'.
+// small and capital (an accented capital keeps a capital's shape: the letter is one row
+// shorter and the accent sits on its top row); any other character shows as '?'.
 #pragma once
 #include <cstdint>
 
