@@ -23,6 +23,7 @@ constexpr size_t kEffectFadeIn = kEffectRate * 5 / 1000;
 constexpr int kTrackCount = 13;
 extern const char *const kTrackNames[kTrackCount];
 Module make_track(int index);
-// Playing time of one pass through the song, in seconds (speed and tempo set
-// on the first row, no jumps), as the players count it.
+// Playing time of one pass through the song, in seconds, as the players count
+// it: speed and tempo as the rows set them, a pattern break (Dxx) ending its
+// pattern early.
 double module_seconds(const Module &m);

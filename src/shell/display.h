@@ -61,3 +61,9 @@ void copy_picture_2x(uint8_t *dst, const uint8_t *src, unsigned pitch);
 // Picture placement on the display by mode: position of the staged picture and the
 // size of the rectangle blitted. Returns false for a mode outside 0..3.
 bool picture_placement(int mode, int *x, int *y, int *w, int *h);
+
+// F9: saves the picture as shown, with the colours last uploaded (also half way through a
+// fade), as the next free shotN.bmp.
+void save_shown_screenshot();
+// Alt+Return: window <-> full screen.
+void toggle_full_screen();
