@@ -39,8 +39,8 @@ bool open_audio() {
   if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096) == 0 ||
       Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) == 0) {
     audio_available = true;
-    // Measured through the mixer, the music peaks near 16200 of 32767 at volume 120 and the
-    // effects at 16000: at 112 the two together stay under full scale.
+    // Measured through the mixer at this volume, the tunes peak near 13200 of 32767 and the
+    // effects at 16000 at most: the two together stay under full scale.
     Mix_VolumeMusic(112);
     return true;
   }
