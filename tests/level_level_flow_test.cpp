@@ -254,6 +254,8 @@ TEST_F(FlowTest, WinningTheLastLevelShowsTheEndAndGoesBackToTheMenu) {
   EXPECT_EQ(current_level, 1) << "the player stays on the last level";
   frames(40);
   EXPECT_EQ(level_step, STEP_RESULT);
+  EXPECT_EQ(frame_buffer[0], 9) << "the end of the game's own picture";
+  EXPECT_EQ(frame_buffer[166 * 320 + 160], 9) << "without an attempt's figures";
   press(10, 10);
   frame();
   EXPECT_EQ(game_state, 14);
