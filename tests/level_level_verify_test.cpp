@@ -180,3 +180,31 @@ TEST_F(VerifyTest, CommandLineExitStatus) {
     EXPECT_EQ(WEXITSTATUS(rc), r.status) << r.args;
   }
 }
+
+// The play controls through replay files and the verifier: a pause (by P, a lost focus and
+// the Pause key) and a fast-forwarded stretch change how long the replay runs, never how the
+// attempt ends.
+TEST_F(VerifyTest, PauseRestartAndFastForwardReplayToTheSameEndState) {
+  // A bar placed on the floor, then the clock runs out.
+  const std::string tools = "frame 17 290 85\nbutton-down 1\nframe 17 290 85\nbutton-up 1\n"
+                            "frame 17 100 190\nbutton-down 1\nframe 17 100 190\nbutton-up 1\n";
+  const std::string plain = std::string(START) + tools + "idle 90\n";
+  const struct Row {
+    const char *name;
+    std::string text;
+  } rows[] = {
+      {"paused", std::string(START) + "frame 17 100 100\nkey-down p\nkey-up p\nidle 200\n"
+                                      "frame 17 100 100\nfocus-lost\nidle 30\nframe 17 100 100\n"
+                                      "key-down pause\nkey-up pause\n" + tools + "idle 89\n"},
+      {"fast", std::string(START) + tools + "frame 17 100 190\nkey-down f\nidle 29\n"},
+  };
+  const EndState normal = verify_level(1, replay("plain", plain).c_str());
+  ASSERT_EQ(normal.status, END_WON) << normal.note;
+  for (const Row &r : rows) {
+    const EndState s = verify_level(1, replay(r.name, r.text).c_str());
+    EXPECT_EQ(s.status, normal.status) << r.name << ": " << s.note;
+    EXPECT_EQ(s.arrived, normal.arrived) << r.name;
+    EXPECT_EQ(s.ticks, normal.ticks) << r.name;
+    EXPECT_EQ(s.map_hash, normal.map_hash) << r.name;
+  }
+}
