@@ -192,11 +192,12 @@ TEST_F(VerifyTest, PauseRestartAndFastForwardReplayToTheSameEndState) {
   const struct Row {
     const char *name;
     std::string text;
+    int frames_sign;  // the run takes more (+1) or fewer (-1) frames than the plain one
   } rows[] = {
       {"paused", std::string(START) + "frame 17 100 100\nkey-down p\nkey-up p\nidle 200\n"
                                       "frame 17 100 100\nfocus-lost\nidle 30\nframe 17 100 100\n"
-                                      "key-down pause\nkey-up pause\n" + tools + "idle 89\n"},
-      {"fast", std::string(START) + tools + "frame 17 100 190\nkey-down f\nidle 29\n"},
+                                      "key-down pause\nkey-up pause\n" + tools + "idle 89\n", +1},
+      {"fast", std::string(START) + tools + "frame 17 100 190\nkey-down f\nidle 29\n", -1},
   };
   const EndState normal = verify_level(1, replay("plain", plain).c_str());
   ASSERT_EQ(normal.status, END_WON) << normal.note;
@@ -206,5 +207,8 @@ TEST_F(VerifyTest, PauseRestartAndFastForwardReplayToTheSameEndState) {
     EXPECT_EQ(s.arrived, normal.arrived) << r.name;
     EXPECT_EQ(s.ticks, normal.ticks) << r.name;
     EXPECT_EQ(s.map_hash, normal.map_hash) << r.name;
+    const int frames = s.replay_frames + s.idle_frames, plain_frames = normal.replay_frames + normal.idle_frames;
+    EXPECT_TRUE(r.frames_sign > 0 ? frames > plain_frames : frames < plain_frames)
+        << r.name << ": " << frames << " frames against " << plain_frames;
   }
 }
