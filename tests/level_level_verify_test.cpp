@@ -184,7 +184,7 @@ TEST_F(VerifyTest, CommandLineExitStatus) {
 // The play controls through replay files and the verifier: a pause (by P, a lost focus and
 // the Pause key) and a fast-forwarded stretch change how long the replay runs, never how the
 // attempt ends.
-TEST_F(VerifyTest, PauseRestartAndFastForwardReplayToTheSameEndState) {
+TEST_F(VerifyTest, PausedAndFastForwardedReplaysEndAsThePlainOne) {
   // A bar placed on the floor, then the clock runs out.
   const std::string tools = "frame 17 290 85\nbutton-down 1\nframe 17 290 85\nbutton-up 1\n"
                             "frame 17 100 190\nbutton-down 1\nframe 17 100 190\nbutton-up 1\n";
