@@ -166,6 +166,32 @@ TEST_F(GameStateReplay, IntroFadesInOneStepPerFrame) {
   EXPECT_EQ(screen_colors[200][0], 200) << "full colour reached";
 }
 
+// The menu, the records and about pages and name entry fade in to full colour whatever
+// the frame time (16 ms frames step the fade by 0.96, over 32 from 31.68).
+TEST_F(GameStateReplay, FrontEndFadesInEndOnFullColour) {
+  const struct Row {
+    const char *what;
+    int item;  // -1: the menu itself
+    int ms;
+  } rows[] = {{"menu", -1, 16}, {"menu", -1, 17}, {"records", 1, 16}, {"about", 2, 16},
+              {"name entry", 0, 16}, {"about", 2, 50}};
+  for (const Row &r : rows) {
+    start_new_game(NewGame{1, 0});
+    free_page_buffers();
+    std::string script = wait(3, 0, 0, r.ms) + press("return", 0, 0, r.ms) + wait(60, 0, 0, r.ms);
+    if (r.item >= 0) {
+      for (int i = 0; i < r.item; i++) script += press("down", 0, 0, r.ms);
+      script += press("return", 160, 100, r.ms) + wait(120, 160, 100, r.ms);
+    }
+    const std::vector<Snap> snaps = play(script);
+    ASSERT_FALSE(snaps.empty());
+    const uint8_t *full = r.item < 0 ? menu_palette : current_palette;
+    for (int i = 1; i < 256; ++i)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(screen_colors[i][c], full[3 * i + c]) << r.what << " " << r.ms << " ms, entry " << i;
+  }
+}
+
 TEST_F(GameStateReplay, MenuItemsByKeysAndPointer) {
   struct Row {
     const char *what;

@@ -72,8 +72,8 @@ TEST_F(VerifyTest, EndStatesOfReplays) {
   } rows[] = {
       // Started, then the replay ends: play goes on until the time is up; the basin wins.
       {"wait", START, END_WON, "won"},
-      // Ended at once with the end button: hardly any water has arrived.
-      {"quick", std::string(START) + "idle 30\nframe 17 280 40\nbutton-down 1\nframe 17 280 40\n", END_LOST,
+      // Ended with the end button once its first second is over: hardly any water has arrived.
+      {"quick", std::string(START) + "idle 65\nframe 17 280 40\nbutton-down 1\nframe 17 280 40\n", END_LOST,
        "lost"},
       // Escape during play.
       {"escape", std::string(START) + "idle 5\nframe 17 100 100\nkey-down escape\nidle 3\n", END_UNFINISHED,
@@ -178,5 +178,37 @@ TEST_F(VerifyTest, CommandLineExitStatus) {
     const int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), r.status) << r.args;
+  }
+}
+
+// The play controls through replay files and the verifier: a pause (by P, a lost focus and
+// the Pause key) and a fast-forwarded stretch change how long the replay runs, never how the
+// attempt ends.
+TEST_F(VerifyTest, PausedAndFastForwardedReplaysEndAsThePlainOne) {
+  // A bar placed on the floor, then the clock runs out.
+  const std::string tools = "frame 17 290 85\nbutton-down 1\nframe 17 290 85\nbutton-up 1\n"
+                            "frame 17 100 190\nbutton-down 1\nframe 17 100 190\nbutton-up 1\n";
+  const std::string plain = std::string(START) + tools + "idle 90\n";
+  const struct Row {
+    const char *name;
+    std::string text;
+    int frames_sign;  // the run takes more (+1) or fewer (-1) frames than the plain one
+  } rows[] = {
+      {"paused", std::string(START) + "frame 17 100 100\nkey-down p\nkey-up p\nidle 200\n"
+                                      "frame 17 100 100\nfocus-lost\nidle 30\nframe 17 100 100\n"
+                                      "key-down pause\nkey-up pause\n" + tools + "idle 89\n", +1},
+      {"fast", std::string(START) + tools + "frame 17 100 190\nkey-down f\nidle 29\n", -1},
+  };
+  const EndState normal = verify_level(1, replay("plain", plain).c_str());
+  ASSERT_EQ(normal.status, END_WON) << normal.note;
+  for (const Row &r : rows) {
+    const EndState s = verify_level(1, replay(r.name, r.text).c_str());
+    EXPECT_EQ(s.status, normal.status) << r.name << ": " << s.note;
+    EXPECT_EQ(s.arrived, normal.arrived) << r.name;
+    EXPECT_EQ(s.ticks, normal.ticks) << r.name;
+    EXPECT_EQ(s.map_hash, normal.map_hash) << r.name;
+    const int frames = s.replay_frames + s.idle_frames, plain_frames = normal.replay_frames + normal.idle_frames;
+    EXPECT_TRUE(r.frames_sign > 0 ? frames > plain_frames : frames < plain_frames)
+        << r.name << ": " << frames << " frames against " << plain_frames;
   }
 }

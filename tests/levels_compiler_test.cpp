@@ -81,4 +81,19 @@ TEST(LevelsCompiler, SourceTreesGiveTheirFilesOrFail) {
   }
 }
 
+// The names of the levels go into Graphics/levels.ini for the overview, the French one only
+// where the source gives it.
+TEST(LevelsCompiler, LevelNamesAreWrittenForTheGame) {
+  Scratch s = make_scratch("names");
+  write(s.root / "levels" / "nivo1.txt", "name Two Ponds\nname_fr Deux \xC3\xA9tangs\n" + small_level());
+  write(s.root / "levels" / "nivo2.txt", "name Dry Run\n" + small_level());
+  ASSERT_EQ(compile_levels(s.root.c_str(), s.out.c_str()), 0);
+  std::ifstream in(s.out / "Graphics" / "levels.ini", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "[Level 1]\r\nname=Two Ponds\r\nname_fr=Deux \xC3\xA9tangs\r\n\r\n"
+            "[Level 2]\r\nname=Dry Run\r\n");
+  fs::remove_all(s.root);
+}
+
 } // namespace

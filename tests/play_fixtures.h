@@ -187,6 +187,8 @@ inline std::string make_data_folder(const std::string &name, const LevelData &le
   std::vector<uint8_t> plain(size_t(320) * 200, 7);
   for (const char *pic : {"fond.pcx", "failed.pcx", "succed.pcx", "welldone.pcx"})
     write_pcx(dir + "/Graphics/Menu_fr/" + pic, 320, 200, plain);
+  // The end of the game has a picture of its own: colour 9, to tell it from the others.
+  write_pcx(dir + "/Graphics/Menu_fr/theend.pcx", 320, 200, std::vector<uint8_t>(size_t(320) * 200, 9));
   return dir;
 }
 

@@ -3,6 +3,7 @@
 // game, and the layers left as they were by the draw and restore passes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "shell/random.h"
 #include "shell/sound.h"
 #include "shell/startup.h"
+#include "shell/config.h"
+#include "video/text.h"
 
 using namespace play_fixture;
 
@@ -40,6 +43,13 @@ struct FlowTest : ::testing::Test {
   std::string dir;
   int frames_run = 0;
   uint32_t frame_ms = 17;
+  std::vector<InputEvent> events;  // handed to the next frame
+
+  // A key pressed and released within the next frame.
+  void tap(int key) {
+    events.push_back({INPUT_KEY_DOWN, key, key < 128 ? key : 0, 0});
+    events.push_back({INPUT_KEY_UP, key, 0, 0});
+  }
 
   void start(const LevelData &level, int levels) {
     dir = make_data_folder("flow", level, levels);
@@ -58,6 +68,8 @@ struct FlowTest : ::testing::Test {
     running = 1;
     mouse_buttons = 0;
     key_return = key_escape = key_up = key_down = key_left = key_right = 0;
+    key_fast = 0;
+    clear_frame_presses();
     mouse_x = 128;
     mouse_y = 100;
     frame_ms = 17;
@@ -77,6 +89,8 @@ struct FlowTest : ::testing::Test {
       f.pointer_x = mouse_x;
       f.pointer_y = mouse_y;
       f.event_count = 0;
+      for (const InputEvent &e : events) f.events[f.event_count++] = e;
+      events.clear();
       run_frame(f);
     }
     ++frames_run;
@@ -127,6 +141,7 @@ TEST_F(FlowTest, StartButtonHeldDoesNotEndPlayButASecondPressDoes) {
   release();
   frame();
   EXPECT_EQ(start_click_held, 0);
+  frames(END_BUTTON_GUARD_TICKS);  // the end button waits out the first second of play
   press(280, 40);
   frame();
   EXPECT_TRUE(last_attempt.finished);
@@ -199,6 +214,7 @@ TEST_F(FlowTest, EscapeInEachStepLeavesToTheMenuStateOfThatStep) {
       frame();
     }
     if (r.step >= STEP_FADE_OUT) {
+      frames(END_BUTTON_GUARD_TICKS);
       press(280, 30);
       frame();
       release();
@@ -238,6 +254,8 @@ TEST_F(FlowTest, WinningTheLastLevelShowsTheEndAndGoesBackToTheMenu) {
   EXPECT_EQ(current_level, 1) << "the player stays on the last level";
   frames(40);
   EXPECT_EQ(level_step, STEP_RESULT);
+  EXPECT_EQ(frame_buffer[0], 9) << "the end of the game's own picture";
+  EXPECT_EQ(frame_buffer[166 * 320 + 160], 9) << "without an attempt's figures";
   press(10, 10);
   frame();
   EXPECT_EQ(game_state, 14);
@@ -363,6 +381,7 @@ TEST_F(FlowTest, FadeOutAndResultFadeStepOncePerFrameWhateverTheFrameTime) {
     start(basin_level(), 2);
     to_play();
     frame();  // the start click is seen released
+    frames(END_BUTTON_GUARD_TICKS);
     frame_ms = delta;
     press(280, 40);  // the end button
     frame();
@@ -421,7 +440,9 @@ TEST_F(FlowTest, NewRecordRuleAndTheResultItShows) {
   } rows[] = {
       {0, -1, -1, RESULT_RECORD, true},     {0, t, a, RESULT_RECORD, true},
       {0, t - 1, a, RESULT_WON, false},     {0, 0, a - 1, RESULT_RECORD, true},
-      {0, 99999, a + 1, RESULT_WON, false}, {1, -1, -1, RESULT_RECORD, false},
+      {0, 99999, a + 1, RESULT_WON, false},
+      // A level-select game stores nothing, so it shows no record either.
+      {1, -1, -1, RESULT_WON, false},
   };
   for (const Row &r : rows) {
     TearDown();
@@ -524,4 +545,309 @@ TEST_F(FlowTest, EveryActionOfPlayMakesItsOwnSound) {
   click(120, 100);  // no tool in hand
   EXPECT_EQ(heard(), V{SOUND_NO_ACTION});
   sound_log_on = false;
+}
+
+// ---- Pause, restart, fast-forward, the safe end button and the placement preview --------
+
+namespace {
+
+uint64_t shown_frame_hash() { return frame_hash(frame_buffer, screen_colors); }
+
+}  // namespace
+
+TEST_F(FlowTest, PauseStopsClockWaterAndObjectsAndShowsTheSameFrameUntilResumed) {
+  struct Row {
+    int key;            // 0: the window loses the focus
+    bool in_ready;
+  } rows[] = {{KEY_P, false}, {KEY_PAUSE, false}, {0, false}, {KEY_P, true}};
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    if (r.in_ready) to_ready(); else to_play();
+    frames(40);
+    if (r.key) tap(r.key); else events.push_back({INPUT_FOCUS_LOST, 0, 0, 0});
+    frame();
+    ASSERT_EQ(game_paused, 1) << r.key;
+    const float ticks = level_ticks, anim = anim_clock, fade = level_fade;
+    const int arrived = arrived_drops, active = active_drops;
+    const std::vector<Drop> water(drops, drops + active_drops);
+    const uint64_t paused = shown_frame_hash();
+    for (int i = 0; i < 30; ++i) {
+      frame();
+      ASSERT_EQ(shown_frame_hash(), paused) << "paused frame " << i;
+    }
+    EXPECT_EQ(level_ticks, ticks);
+    EXPECT_EQ(anim_clock, anim);
+    EXPECT_EQ(level_fade, fade);
+    EXPECT_EQ(arrived_drops, arrived);
+    ASSERT_EQ(active_drops, active);
+    for (int i = 0; i < active; ++i) ASSERT_EQ(std::memcmp(&drops[i], &water[i], sizeof(Drop)), 0) << i;
+    // The pointer still moves while paused.
+    mouse_x = 60;
+    frame();
+    EXPECT_NE(shown_frame_hash(), paused);
+    mouse_x = 128;
+    // P goes on (also after a lost focus); the clock runs again.
+    tap(KEY_P);
+    frame();
+    EXPECT_EQ(game_paused, 0);
+    frames(5);
+    if (!r.in_ready) {
+      EXPECT_GT(level_ticks, ticks);
+    }
+  }
+}
+
+TEST_F(FlowTest, PauseShowsItsLabelOverTheView) {
+  to_play();
+  frames(5);
+  pause_pressed = 1;
+  frame();
+  // "PAUSE" in the panel's white with its black outline, three times the font's size,
+  // centred on the view at row 88: the P's upright starts at column 128 - 87 / 2 = 85.
+  int white = 0;
+  for (int y = 88; y < 88 + 24; ++y)
+    for (int x = 85; x < 85 + 87; ++x) white += frame_buffer[y * 320 + x] == 255;
+  EXPECT_GT(white, 200);
+  EXPECT_EQ(frame_buffer[88 * 320 + 85], 255);
+  EXPECT_EQ(frame_buffer[87 * 320 + 85], 254) << "outline above the P";
+}
+
+TEST_F(FlowTest, ToolsChosenAndPlacedDuringPauseWaitForPlay) {
+  to_play();
+  frame();
+  pause_pressed = 1;
+  frame();
+  ASSERT_EQ(game_paused, 1);
+  press(290, 85);  // the bar icon
+  frame();
+  release();
+  frame();
+  EXPECT_EQ(current_tool, TOOL_BAR);
+  press(100, 150);
+  frame();
+  release();
+  ASSERT_EQ(placed_tool_count, 1);
+  frame();  // the bar's first row is marked as it is first drawn
+  const Layers before = snapshot();
+  frames(30);
+  EXPECT_EQ(placed_tools[0].timer, PLACED_TOOL_TIMER) << "the bar does not grow while paused";
+  EXPECT_EQ(snapshot().cells, before.cells);
+  pause_pressed = 1;
+  frame();
+  frames(5);
+  EXPECT_LT(placed_tools[0].timer, PLACED_TOOL_TIMER);
+}
+
+TEST_F(FlowTest, RestartGoesBackToTheLevelsFirstFrameAndKeepsRecordsAndLevel) {
+  frame();
+  const uint64_t entering = shown_frame_hash();
+  ASSERT_EQ(level_step, STEP_OVERVIEW);
+  for (int step : {STEP_READY, STEP_PLAY}) {
+    TearDown();
+    start(basin_level(), 2);
+    if (step == STEP_READY) {
+      to_ready();
+      frames(30);
+    } else {
+      to_play();
+      press(290, 85);
+      frame();
+      release();
+      frame();
+      press(100, 150);
+      frames(60);
+      release();
+    }
+    const int amount = records[0].amount;
+    tap(KEY_R);
+    frame();
+    EXPECT_EQ(level_step, STEP_OVERVIEW) << step;
+    EXPECT_EQ(shown_frame_hash(), entering) << step;
+    EXPECT_EQ(current_level, 1);
+    EXPECT_EQ(records[0].amount, amount);
+    EXPECT_EQ(placed_tool_count, 0);
+    EXPECT_FALSE(last_attempt.finished) << "no result: the attempt was not judged";
+  }
+}
+
+TEST_F(FlowTest, FastForwardRunsTheSameStepsAsThreeNormalFrames) {
+  // Input by game step: the bar, then a bar and a bomb on the playfield, the pointer
+  // wandering. A fast frame takes the input of its step; three normal frames take it each.
+  auto input_for = [&](int k) {
+    mouse_x = 40 + (k * 7) % 180;
+    mouse_y = 60 + (k * 3) % 120;
+    mouse_buttons = 0;
+    if (k == 3) { mouse_x = 290; mouse_y = 85; mouse_buttons = 1; }
+    if (k == 8) { mouse_x = 120; mouse_y = 200 - 10; mouse_buttons = 1; }
+    if (k == 12) { mouse_x = 290; mouse_y = 130; mouse_buttons = 1; }
+    if (k == 16) { mouse_x = 60; mouse_y = 150; mouse_buttons = 1; }
+  };
+  AttemptOutcome outcome[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    TearDown();
+    start(basin_level(), 2);
+    to_play();
+    frame();
+    for (int k = 0; k < 2000 && level_step == STEP_PLAY; ++k) {
+      key_fast = fast ? 1 : 0;
+      const int repeat = fast ? 1 : FAST_FORWARD_STEPS;
+      for (int i = 0; i < repeat && level_step == STEP_PLAY; ++i) {
+        input_for(k);
+        frame();
+      }
+    }
+    key_fast = 0;
+    ASSERT_TRUE(last_attempt.finished) << fast;
+    outcome[fast] = last_attempt;
+  }
+  EXPECT_EQ(outcome[0].arrived, outcome[1].arrived);
+  EXPECT_EQ(outcome[0].ticks, outcome[1].ticks);
+  EXPECT_EQ(outcome[0].won, outcome[1].won);
+  EXPECT_EQ(outcome[0].map_hash, outcome[1].map_hash);
+}
+
+TEST_F(FlowTest, DoubleClickOnStartDoesNotEndTheAttemptAndTheEndButtonWorksAfterASecond) {
+  to_ready();
+  press(280, 15);
+  frame();
+  release();
+  frames(3);
+  press(280, 15);  // the second click of a double click
+  frame();
+  release();
+  frame();
+  EXPECT_EQ(level_step, STEP_PLAY);
+  press(280, 15);  // held past the first second: still nothing until released
+  frames(70);
+  EXPECT_EQ(level_step, STEP_PLAY);
+  release();
+  frame();
+  press(280, 40);
+  frame();
+  EXPECT_TRUE(last_attempt.finished);
+}
+
+TEST_F(FlowTest, EndButtonShowsItsLabelWhileThePointerIsOverIt) {
+  to_play();
+  frames(3);
+  mouse_x = 280;
+  mouse_y = 30;
+  frame();
+  EXPECT_EQ(frame_buffer[7 * 320 + 261], 255);
+  EXPECT_EQ(frame_buffer[59 * 320 + 314], 255);
+  mouse_x = 128;
+  mouse_y = 100;
+  frame();
+  EXPECT_NE(frame_buffer[7 * 320 + 261], 255);
+}
+
+TEST_F(FlowTest, PlacementPreviewShowsWhereTheBarStandsAndLeavesTheLayersAsTheyWere) {
+  to_play();
+  frame();
+  const Layers terrain = snapshot();
+  press(290, 85);  // the bar
+  frame();
+  release();
+  mouse_x = 100;
+  mouse_y = 150;
+  frame();
+  // The outline's dots lie round the bar's block (sheet columns 4..27 of rows 4..27 in the
+  // test sheet): the left side is column 3 of the sprite, whose top-left is
+  // (100 - 16, 150 - 32). The frame shows them where no water covers them.
+  int dots = 0;
+  for (int y = 118; y < 150; ++y) dots += frame_buffer[y * 320 + 84 + 3] == 255;
+  EXPECT_GE(dots, 10);
+  for (int i = 0; i < 120 && level_step == STEP_PLAY; ++i) {
+    if (i == 60) {
+      press(290, 130);  // the bomb
+      frame();
+      release();
+    }
+    mouse_x = (i * 37) % 300;
+    mouse_y = (i * 23) % 210;
+    if (mouse_x >= 261) mouse_x -= 60;
+    frame();
+    ASSERT_EQ(save_stack_used(), 0u) << i;
+    const Layers now = snapshot();
+    ASSERT_EQ(now.decor, terrain.decor) << i;
+    ASSERT_EQ(now.mask, terrain.mask) << i;
+  }
+}
+
+// ---- Words and figures drawn over the overview and the result pictures ------------------
+
+namespace {
+
+// True when `text` (scale `scale`, colour `colour`) stands centred on column cx from row y
+// of the shown picture: writing it there once more changes nothing.
+bool shows_text(int cx, int y, const char *text, int scale, uint8_t colour) {
+  std::vector<uint8_t> again(frame_buffer, frame_buffer + PICTURE_SIZE);
+  draw_small_text_centred(again.data(), 320, 320, 200, cx, y, text, scale, colour, -1);
+  return std::memcmp(again.data(), frame_buffer, PICTURE_SIZE) == 0;
+}
+
+struct Language {
+  char saved[32];
+  explicit Language(const char *code) {
+    std::memcpy(saved, language, sizeof saved);
+    std::snprintf(language, sizeof language, "%s", code);
+  }
+  ~Language() { std::memcpy(language, saved, sizeof saved); }
+};
+
+}  // namespace
+
+TEST_F(FlowTest, OverviewCardShowsNumberNameAndGoalInThePlayersLanguage) {
+  {
+    std::ofstream ini(dir + "/Graphics/levels.ini");
+    ini << "[Level 1]\r\nname=Basin\r\nname_fr=Bassin \xC3\xA0 \xC3\x89tages\r\n";
+  }
+  struct Row {
+    const char *lang, *title, *name, *goal;
+  } rows[] = {
+      {"en", "LEVEL 1", "Basin", "GOAL: 50% OF THE WATER IN 0:06"},
+      {"fr", "NIVEAU 1", "Bassin \xC3\xA0 \xC3\x89tages", "BUT : 50 % DE L'EAU EN 0:06"},
+  };
+  for (const Row &r : rows) {
+    Language lang(r.lang);
+    release_level();
+    level_pending = 1;
+    frame();
+    ASSERT_EQ(level_step, STEP_OVERVIEW);
+    const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
+    // The basin level: 50 % in 5 x 72 ticks, 6 seconds.
+    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 5, r.title, 2, white)) << r.lang;
+    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 24, r.name, 1, white)) << r.lang;
+    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 36, r.goal, 1, white)) << r.lang;
+  }
+  // Without the names file the card still gives the number and the goal.
+  std::remove((dir + "/Graphics/levels.ini").c_str());
+  Language lang("en");
+  release_level();
+  level_pending = 1;
+  frame();
+  const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
+  EXPECT_TRUE(shows_text(160, 200 - 6 - 36 + 5, "LEVEL 1", 2, white));
+  EXPECT_TRUE(shows_text(160, 200 - 6 - 36 + 24, "GOAL: 50% OF THE WATER IN 0:06", 1, white));
+}
+
+TEST_F(FlowTest, ResultPictureShowsTheAttemptsFigures) {
+  Language lang("en");
+  LevelData hard = basin_level();
+  hard.required_percent = 100;
+  hard.time_limit = 1;  // 72 ticks: play lasts 73
+  TearDown();
+  start(hard, 2);
+  to_play();
+  until_end();
+  ASSERT_TRUE(last_attempt.finished);
+  frames(40);
+  ASSERT_EQ(level_step, STEP_RESULT);
+  const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
+  char water[64];
+  std::snprintf(water, sizeof water, "WATER %d%%  NEEDED 100%%", last_attempt.percent);
+  EXPECT_TRUE(shows_text(160, 144, water, 2, white)) << water;
+  EXPECT_TRUE(shows_text(160, 166, "TIME 0:01 OF 0:01", 2, white));
+  EXPECT_FALSE(shows_text(160, 166, "TIME 0:02 OF 0:01", 2, white)) << "the check sees a wrong figure";
 }

@@ -58,7 +58,9 @@ TEST(ReplayFormat, HandWrittenFile) {
       "key-down 97 65\n"
       "idle 2\n"
       "frame 0 0 0\n"
-      "quit\n",
+      "quit\n"
+      "focus-lost\n"
+      "key-down pause\n",
       &seed, &error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(seed, 4294967295u);
@@ -89,6 +91,9 @@ TEST(ReplayFormat, HandWrittenFile) {
     EXPECT_EQ(frames[i].event_count, 0);
   }
   EXPECT_EQ(frames[4].events[0].kind, INPUT_QUIT);
+  ASSERT_EQ(frames[4].event_count, 3);
+  EXPECT_EQ(frames[4].events[1].kind, INPUT_FOCUS_LOST);
+  EXPECT_EQ(frames[4].events[2].code, KEY_PAUSE);
 }
 
 TEST(ReplayFormat, MalformedFilesGiveTheLineAndReason) {
@@ -109,6 +114,7 @@ TEST(ReplayFormat, MalformedFilesGiveTheLineAndReason) {
       {"runnel-replay 1\nseed 1\nframe 16 1 2\nbutton-up 0\n", "4: expected \"button-up N\""},
       {"runnel-replay 1\nseed 1\nframe 16 1 2\njump\n", "4: unknown line \"jump\""},
       {"runnel-replay 1\nseed 1\nframe 16 1 2\nquit now\n", "4: \"quit\" takes nothing"},
+      {"runnel-replay 1\nseed 1\nframe 16 1 2\nfocus-lost 1\n", "4: \"focus-lost\" takes nothing"},
       {"runnel-replay 1\nseed 1\nframe 16 1 2\nidle x\n", "4: expected \"idle N\""},
       {"runnel-replay 1\nseed 1\nframe 1 1 1\n" + std::string(2000, 'x') + "\n", "4: line too long"},
       {"runnel-replay 1\nseed 1\nframe 1 1 1\ntype " + std::string(200, 'a') + "\n", "4: more than 256 events"},
@@ -130,7 +136,7 @@ TEST(ReplayFormat, WrittenFramesReadBackTheSame) {
   InputEvent events[] = {{INPUT_KEY_DOWN, 'q', 'Q', 0},  {INPUT_KEY_UP, 'q', 0, 0},
                          {INPUT_KEY_DOWN, 13, 13, INPUT_MOD_ALT}, {INPUT_BUTTON_DOWN, 3, 0, 0},
                          {INPUT_BUTTON_UP, 5, 0, 0},     {INPUT_QUIT, 0, 0, 0},
-                         {INPUT_KEY_DOWN, 300, 0x20AC, 0}};
+                         {INPUT_KEY_DOWN, 300, 0x20AC, 0}, {INPUT_FOCUS_LOST, 0, 0, 0}};
   for (const InputEvent &e : events) a.events[a.event_count++] = e;
   FILE *f = tmpfile();
   replay_write_header(f, 123456);

@@ -79,6 +79,7 @@ TEST(ToolsDataTree, EveryPictureHasItsSizeAndColours) {
     cases.push_back({d + "failed.pcx", 320, 200, any});
     cases.push_back({d + "succed.pcx", 320, 200, any});
     cases.push_back({d + "welldone.pcx", 320, 200, any});
+    cases.push_back({d + "theend.pcx", 320, 200, any});
     cases.push_back({d + "fondabout.pcx", 320, 200, low32});
     cases.push_back({d + "about.pcx", 320, 0, {{0, 0}, {64, 255}}});
     cases.push_back({d + "polices.pcx", 320, 200, low32});
@@ -379,9 +380,13 @@ TEST(ToolsDataTree, SoundsLoadAndAreShortAndAudible) {
     double seconds = static_cast<double>(n) / rate;
     EXPECT_GE(seconds, 0.05);
     EXPECT_LE(seconds, 2.0);
-    int peak = 0;
-    for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(static_cast<int16_t>(w[44 + 2 * i] | (w[45 + 2 * i] << 8))));
-    EXPECT_GT(peak, 8000) << "too quiet";
+    // Audible: the effects share one loudness (RMS), whatever their peaks.
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const double v = static_cast<int16_t>(w[44 + 2 * i] | (w[45 + 2 * i] << 8));
+      sum += v * v;
+    }
+    EXPECT_GT(std::sqrt(sum / static_cast<double>(n)), 1000.0) << "too quiet";
   }
   for (int t = 0; t < kTrackCount; ++t) {
     std::string path = kData + "sounds/" + kTrackNames[t] + ".mod";

@@ -3,6 +3,8 @@
 // module headers, INI text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include "level/level_file.h"
 #include "level_writer.h"
 #include "pcx_writer.h"
+#include "sound_gen.h"
 #include "test_util.h"
 
 namespace {
@@ -368,4 +371,29 @@ TEST(ToolsAudioWriters, WavAndModuleHeaders) {
 TEST(ToolsIniWriter, SectionsAndKeysInOrder) {
   std::string s = encode_ini({{"Game", "FullScreen", "0"}, {"Game", "Lang", "en"}, {"Path", "GamePath", ".\\"}});
   EXPECT_EQ(s, "[Game]\r\nFullScreen=0\r\nLang=en\r\n\r\n[Path]\r\nGamePath=.\\\r\n");
+}
+
+// Every sound effect is as loud as the others, starts with a fade-in and leaves room for
+// the music under full scale.
+TEST(ToolsAudioWriters, EffectsShareOneLoudnessAndFadeIn) {
+  double lowest = 1e9, highest = -1e9;
+  for (int slot = 0; slot < kEffectCount; ++slot) {
+    SCOPED_TRACE(kEffectNames[slot]);
+    const std::vector<int16_t> fx = make_effect(slot);
+    ASSERT_GT(fx.size(), kEffectFadeIn * 2);
+    double sum = 0;
+    int peak = 0;
+    for (int16_t v : fx) {
+      sum += double(v) * v;
+      peak = std::max(peak, std::abs(int(v)));
+    }
+    const double db = 20 * std::log10(std::sqrt(sum / fx.size()) / 32768.0);
+    lowest = std::min(lowest, db);
+    highest = std::max(highest, db);
+    EXPECT_LE(peak, int(kEffectPeak));
+    for (size_t i = 0; i < kEffectFadeIn; ++i)
+      ASSERT_LE(std::abs(int(fx[i])), int(kEffectPeak * i / kEffectFadeIn) + 1) << "sample " << i;
+  }
+  EXPECT_LE(highest - lowest, 6.0) << "within 3 dB either way of the middle";
+  EXPECT_NEAR(highest, 20 * std::log10(kEffectRms / 32768.0), 0.5);
 }

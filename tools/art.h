@@ -56,3 +56,5 @@ Picture make_font_sheet();               // polices.pcx, colours 0..31
 Picture make_name_entry_picture(const Lang &lang);  // colours 0..159
 // kind 0 failed, 1 succeeded, 2 well done (new record)
 Picture make_result_picture(const Lang &lang, int kind);
+// theend.pcx: shown after the last level is won.
+Picture make_ending_picture(const Lang &lang);

@@ -115,6 +115,7 @@ void write_language(Run &run, const Lang &lang, const std::string &about_text) {
   save_picture(run, dir + "failed.pcx", make_result_picture(lang, 0));
   save_picture(run, dir + "succed.pcx", make_result_picture(lang, 1));
   save_picture(run, dir + "welldone.pcx", make_result_picture(lang, 2));
+  save_picture(run, dir + "theend.pcx", make_ending_picture(lang));
   save_picture(run, dir + "fondabout.pcx", make_page_background());
   save_picture(run, dir + "about.pcx", make_about_page(lang, about_text));
   save_picture(run, dir + "polices.pcx", make_font_sheet());

@@ -82,18 +82,49 @@ void noise(Buf &b, double start, double len, double amp, double decay, double cu
   }
 }
 
-std::vector<int16_t> finish(const Buf &b, double gain) {
+// Shapes an effect at the common level: y = peak x tanh(k x) / tanh(k) for the effect x
+// scaled to a peak of 1, so its peak is kEffectPeak whatever k; a larger k squeezes the
+// peaks and lifts the body. k is chosen so that the RMS over the whole effect (with its
+// fades) is kEffectRms; an effect already that loud at a lower peak is only scaled down.
+// Every effect starts with a short fade-in and ends with a fade-out, so none clicks.
+std::vector<double> shaped(const std::vector<double> &x, double k, double linear_gain) {
+  const size_t n = x.size();
+  std::vector<double> y(n);
+  for (size_t i = 0; i < n; ++i) {
+    double v = linear_gain > 0 ? x[i] * linear_gain : kEffectPeak * std::tanh(k * x[i]) / std::tanh(k);
+    if (i < kEffectFadeIn) v *= static_cast<double>(i) / kEffectFadeIn;
+    const size_t tail = n - i;
+    if (tail < 200) v *= tail / 200.0;
+    y[i] = v;
+  }
+  return y;
+}
+
+double rms_of(const std::vector<double> &y) {
+  double sum = 0;
+  for (double v : y) sum += v * v;
+  return y.empty() ? 0 : std::sqrt(sum / static_cast<double>(y.size()));
+}
+
+std::vector<int16_t> finish(const Buf &b, double /*gain*/) {
   double peak = 1e-9;
   for (double v : b.s) peak = std::max(peak, std::fabs(v));
-  double k = gain / peak;
-  std::vector<int16_t> out(b.s.size());
-  size_t n = b.s.size();
-  for (size_t i = 0; i < n; ++i) {
-    double fade = 1.0;
-    size_t tail = n - i;
-    if (tail < 200) fade = tail / 200.0;  // no click at the end
-    out[i] = static_cast<int16_t>(std::lround(std::tanh(b.s[i] * k * 1.1) / std::tanh(1.1) * 30000.0 * fade));
+  std::vector<double> x(b.s.size());
+  for (size_t i = 0; i < x.size(); ++i) x[i] = b.s[i] / peak;
+  std::vector<double> y;
+  const double plain = rms_of(shaped(x, 1e-6, kEffectPeak));
+  if (plain >= kEffectRms) {
+    y = shaped(x, 0, kEffectRms / plain * kEffectPeak);
+  } else {
+    double lo = 1e-3, hi = 40.0;
+    for (int it = 0; it < 40; ++it) {
+      const double mid = 0.5 * (lo + hi);
+      if (rms_of(shaped(x, mid, 0)) < kEffectRms) lo = mid; else hi = mid;
+    }
+    y = shaped(x, hi, 0);
   }
+  std::vector<int16_t> out(y.size());
+  for (size_t i = 0; i < y.size(); ++i) out[i] = static_cast<int16_t>(std::lround(y[i]));
   return out;
 }
 

@@ -12,6 +12,12 @@ constexpr int kEffectCount = 15;
 // File stem of each effect slot, in slot order.
 extern const char *const kEffectNames[kEffectCount];
 std::vector<int16_t> make_effect(int slot);
+// Every effect has the same loudness: an RMS over the whole effect of 2920 (-21 dB below
+// full scale), peaks at most 16000 (under half of full scale, so an effect over the music
+// leaves the mix room), and a fade-in of 5 ms.
+constexpr double kEffectRms = 2920.0;
+constexpr double kEffectPeak = 16000.0;
+constexpr size_t kEffectFadeIn = kEffectRate * 5 / 1000;
 
 // Music tracks: "wait", "score", "level1".."level9", "lwin", "lloose".
 constexpr int kTrackCount = 13;

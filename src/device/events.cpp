@@ -61,6 +61,11 @@ void read_live_input(ReplayFrame *frame) {
       case SDL_QUIT:
         e.kind = INPUT_QUIT;
         break;
+      case SDL_ACTIVEEVENT:
+        // Only a loss matters (play pauses); the focus coming back changes nothing.
+        if (ev.active.gain || !(ev.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))) continue;
+        e.kind = INPUT_FOCUS_LOST;
+        break;
       default:
         continue;
     }

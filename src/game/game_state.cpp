@@ -38,7 +38,14 @@ void clear_confirm() {
   mouse_buttons = 0;
 }
 
-void fade_step() { fade_level += static_cast<float>(fade_direction) * frame_delta; }
+// Moves the fade on by frame time. A fade-in whose steps jump over 32 (at 16 ms frames they
+// run 30.72, 31.68, 32.64, ...) stops on 32, so the screen's next frame is shown at full
+// colour rather than staying a shade dark for as long as it is shown.
+void fade_step() {
+  const float before = fade_level;
+  fade_level += static_cast<float>(fade_direction) * frame_delta;
+  if (fade_direction > 0 && before < 32.0f && fade_level > 32.0f) fade_level = 32.0f;
+}
 
 // The leave input of a shown screen: the fade-out starts from full colour at once, or from
 // the level reached when the screen is still fading in.

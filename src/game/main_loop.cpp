@@ -50,6 +50,8 @@ void handle_input_event(const InputEvent &e) {
       }
       if (game_state == SCREEN_NAME_ENTRY && edit_name(e)) return;
       if (uint8_t *flag = flag_for(e.code)) *flag = 1;
+      if (e.code == KEY_P || e.code == KEY_PAUSE) pause_pressed = 1;
+      if (e.code == KEY_R) restart_pressed = 1;
       return;
     }
     case INPUT_KEY_UP:
@@ -71,6 +73,13 @@ void handle_input_event(const InputEvent &e) {
       return;
     case INPUT_QUIT:
       running = 0;
+      return;
+    case INPUT_FOCUS_LOST:
+      focus_lost = 1;
+      // Keys and the button released while the window was away are never seen: nothing
+      // stays held.
+      key_return = key_escape = key_up = key_down = key_left = key_right = key_fast = 0;
+      mouse_buttons = 0;
       return;
   }
 }

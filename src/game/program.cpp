@@ -66,7 +66,8 @@ void print_help(const char *program) {
     const SettingInfo &s = setting_table[i];
     printf("  %-10s [%s] %-10s default %-10s %s\n", s.file, s.section, s.key, s.def, s.meaning);
   }
-  printf("\nKeys: arrows, Return, Escape; F5 music on/off; F9 screenshot; Alt+Return full screen.\n");
+  printf("\nKeys: arrows, Return, Escape; P or Pause pause; R restart; F (held) fast-forward; "
+         "F5 music on/off; F9 screenshot; Alt+Return full screen.\n");
 }
 
 ParseResult parse_options(int argc, char **argv, GameOptions *o) {

@@ -119,6 +119,7 @@ bool run_frame(const ReplayFrame &frame) {
   mouse_y = frame.pointer_y;
   for (int i = 0; i < frame.event_count; ++i) handle_input_event(frame.events[i]);
   if (game_state_step() == 0) running = 0;
+  clear_frame_presses();
   watch_attempts();
   return running != 0;
 }

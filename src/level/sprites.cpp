@@ -8,6 +8,7 @@
 #include "level/view.h"
 
 int draw_pass = 0;
+int play_frozen = 0;
 
 namespace {
 
@@ -137,6 +138,20 @@ DecorSave *draw_decor_sprite(const uint8_t *sprite, int x, int y, int sheet_widt
   rec->stride = decor_stride;
   paint_block(mask, decor, decor_stride, sprite, sprite + mask_offset(sheet_width), sheet_width,
               rec->mask, rec->decor);
+  return rec;
+}
+
+DecorSave *draw_decor_block(const uint8_t *pixels, const uint8_t *smask, int x, int y) {
+  if (pixels == nullptr || smask == nullptr) return nullptr;
+  uint8_t *mask = decor_block(sdecor_mask, mask_base, x, y);
+  uint8_t *decor = decor_block(sdecor, decor_base, x, y);
+  if (mask == nullptr || decor == nullptr) return nullptr;
+  DecorSave *rec = static_cast<DecorSave *>(push_record(sizeof(DecorSave)));
+  if (rec == nullptr) return nullptr;
+  rec->mask_at = mask;
+  rec->decor_at = decor;
+  rec->stride = decor_stride;
+  paint_block(mask, decor, decor_stride, pixels, smask, SPRITE_SIZE, rec->mask, rec->decor);
   return rec;
 }
 

@@ -13,6 +13,9 @@ constexpr size_t LEVEL_MASK_OFFSET = 0x28000;   // mask plane after the level sh
 
 // 1 while the object routines draw, 0 while they restore.
 extern int draw_pass;
+// 1 while play is paused: the draw pass shows every object as it stands, without moving
+// timers or animations on.
+extern int play_frozen;
 
 // Save records. A push that does not fit the stack, or a sprite whose 32 x 32 block would
 // leave its layer, is refused: nothing is drawn and the routine returns null. Every
@@ -55,6 +58,8 @@ const uint8_t *level_shape_cell(int column, int row);
 // its mask with its top-left corner at level pixel (x, y).
 DecorSave *draw_decor_sprite(const uint8_t *sprite, int x, int y, int sheet_width);
 void restore_decor_sprite(DecorSave *record);
+// The same for a 32 x 32 block given as its own pixels and mask (32 bytes a row each).
+DecorSave *draw_decor_block(const uint8_t *pixels, const uint8_t *mask, int x, int y);
 // Draws a level-sheet sprite into the panel picture at screen pixel (x, y).
 PanelSave *draw_panel_sprite(const uint8_t *sprite, int x, int y);
 void restore_panel_sprite(PanelSave *record);

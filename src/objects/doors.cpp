@@ -96,7 +96,7 @@ void draw_doors() {
         draw_sprite_if_visible(plug, px - s, d.y + s);
         draw_sprite_if_visible(plug, px + s, d.y - s);
         draw_sprite_if_visible(plug, px + s, d.y + s);
-        d.frame += 1;
+        if (!play_frozen) d.frame += 1;
       }
     } else {
       // A frame outside 0..31 (only from a damaged table) is read as the nearest end.

@@ -18,6 +18,11 @@ int placed_tool_count = 0;
 namespace {
 
 DecorSave *cursor_decor = nullptr;
+DecorSave *preview_save = nullptr;
+// The outline block of the preview: its pixels and mask (32 x 32 each).
+uint8_t preview_pixels[SPRITE_SIZE * SPRITE_SIZE];
+uint8_t preview_mask[SPRITE_SIZE * SPRITE_SIZE];
+constexpr uint8_t PREVIEW_COLOUR = 255;  // the panel's white, in every level's palette
 PanelSave *cursor_panel = nullptr;
 RecordList<DecorSave, MAX_PLACED_TOOLS> tool_sprites = {{}, 0};
 
@@ -62,12 +67,36 @@ void choose_tool_on_panel(int y) {
       if (current_tool == b.tool) play_sound(b.select_sound);
 }
 
+// Top-left level pixel of the sprite of a bar or bomb placed at screen pixel (x, y).
+int placed_x(int x) { return (view_x + x - 16) & ~1; }
+int placed_y(int kind, int y) { return kind == TOOL_BAR ? view_y + y - 32 : view_y + y - 16; }
+
 void place(int kind, int x, int y) {
   PlacedTool &t = placed_tools[placed_tool_count++];
   t.kind = kind;
   t.timer = PLACED_TOOL_TIMER;
-  t.x = (view_x + x - 16) & ~1;
-  t.y = kind == TOOL_BAR ? view_y + y - 32 : view_y + y - 16;
+  t.x = placed_x(x);
+  t.y = placed_y(kind, y);
+}
+
+// Fills the preview block with a dotted ring round a shape: the pixels outside the shape
+// that touch it (4 ways), every other one. `inside` is the shape's mask in its sheet
+// (`stride` bytes a row): any value but 0xFF is inside.
+bool make_outline(const uint8_t *inside, int stride) {
+  if (inside == nullptr) return false;
+  auto in = [&](int i, int j) {
+    return i >= 0 && j >= 0 && i < SPRITE_SIZE && j < SPRITE_SIZE && inside[j * stride + i] != 0xFF;
+  };
+  bool any = false;
+  for (int j = 0; j < SPRITE_SIZE; ++j)
+    for (int i = 0; i < SPRITE_SIZE; ++i) {
+      const bool ring = !in(i, j) && (in(i - 1, j) || in(i + 1, j) || in(i, j - 1) || in(i, j + 1));
+      const bool dot = ring && ((i + j) & 1) == 0;
+      preview_pixels[j * SPRITE_SIZE + i] = dot ? PREVIEW_COLOUR : 0;
+      preview_mask[j * SPRITE_SIZE + i] = dot ? 0x00 : 0xFF;
+      any = any || dot;
+    }
+  return any;
 }
 
 void use_tool_on_playfield(int x, int y) {
@@ -118,6 +147,7 @@ void reset_tools() {
   placed_tool_count = 0;
   cursor_decor = nullptr;
   cursor_panel = nullptr;
+  preview_save = nullptr;
   tool_sprites.count = 0;
 }
 
@@ -160,6 +190,26 @@ void draw_cursor(int x, int y) {
   }
 }
 
+void draw_tool_preview(int x, int y) {
+  if (!draw_pass) {
+    restore_decor_sprite(preview_save);
+    preview_save = nullptr;
+    return;
+  }
+  preview_save = nullptr;
+  if (x < 0 || x >= VIEW_WIDTH || y < 0 || y >= VIEW_HEIGHT) return;
+  bool shape = false;
+  if (current_tool == TOOL_BAR && bars_left > 0) {
+    const uint8_t *bar = global_sprite_cell(BAR_COLUMN, 0);
+    shape = bar && make_outline(bar + GLOBAL_MASK_OFFSET, GLOBAL_SHEET_WIDTH);
+  } else if (current_tool == TOOL_BOMB && bombs_left > 0) {
+    const uint8_t *crater = level_sprite_cell(CRATER_COLUMN, CRATER_ROW);
+    shape = crater && make_outline(crater + LEVEL_MASK_OFFSET, LEVEL_SHEET_WIDTH);
+  }
+  if (!shape) return;
+  preview_save = draw_decor_block(preview_pixels, preview_mask, placed_x(x), placed_y(current_tool, y));
+}
+
 void draw_placed_tools() {
   if (!draw_pass) {
     for (int i = tool_sprites.count - 1; i >= 0; --i) restore_decor_sprite(tool_sprites.items[i]);
@@ -170,7 +220,7 @@ void draw_placed_tools() {
   for (int i = 0; i < placed_tool_count; ++i) {
     PlacedTool &tool = placed_tools[i];
     const int t = timer_row_value(tool.timer);
-    tool.timer -= frame_delta;
+    if (!play_frozen) tool.timer -= frame_delta;
     const bool visible = sprite_in_view(tool.x, tool.y);
     if (tool.kind == TOOL_BAR) {
       if (visible && !list_full(tool_sprites))
@@ -182,7 +232,7 @@ void draw_placed_tools() {
       if (t > 15) {
         sprite = global_sprite_cell(FUSE_COLUMN, t % 16);
       } else {
-        if (t == 15) play_sound(SOUND_EXPLOSE);
+        if (t == 15 && !play_frozen) play_sound(SOUND_EXPLOSE);
         sprite = global_sprite_cell(BLAST_COLUMN, t);
       }
       if (!list_full(tool_sprites))

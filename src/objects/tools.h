@@ -28,6 +28,10 @@ void handle_tool_mouse(int buttons, int x, int y);
 // The pointer at screen pixel (x, y): drawn into the decor (over the playfield) and into
 // the panel picture, or restored, by draw_pass.
 void draw_cursor(int x, int y);
+// With the bar or the bomb in hand and the pointer at screen pixel (x, y) over the
+// playfield: a dotted outline of what a click there would leave (the whole grown bar, or
+// the bomb's crater), drawn or restored by draw_pass like every sprite.
+void draw_tool_preview(int x, int y);
 // Bars and bombs: drawn (their timers run and the bars mark the map) or restored, by
 // draw_pass.
 void draw_placed_tools();

@@ -8,6 +8,7 @@
 #include "device/audio.h"
 #include "shell/pictures.h"
 #include "frontend/records.h"
+#include "level/level_names.h"
 #include "level/level_setup.h"
 #include "objects/arrows.h"
 #include "objects/bonuses.h"
@@ -23,6 +24,7 @@
 #include "shell/random.h"
 #include "shell/sound.h"
 #include "shell/startup.h"
+#include "video/text.h"
 
 int current_level = 1;
 int level_pending = 1;
@@ -36,6 +38,7 @@ float scroll_accum = 0;
 int start_click_held = 0;
 int level_result = RESULT_FAILED;
 int game_completed = 0;
+int game_paused = 0;
 AttemptOutcome last_attempt = {};
 int attempts_ended = 0;
 
@@ -43,6 +46,55 @@ namespace {
 
 // Set by a step that leaves the level; run_level hands it to the screens.
 LevelExit exit_asked = LEVEL_STAYS;
+
+// Colours of the words drawn over the view and the panel: the panel's white and its
+// outline black, the same in every level's palette of play.
+constexpr uint8_t PLAY_WHITE = 255, PLAY_INK = 254;
+constexpr int RESULT_FIGURES_Y = 144;  // first row of the figures on a result picture
+
+int end_press_blocked = 0;  // a press began in the end button's guard time, not yet released
+int end_label_shown = 0;    // the last frame of play showed the end button's label
+
+bool french() { return language[0] == 'f' && language[1] == 'r'; }
+const char *say(const char *english, const char *french_text) {
+  return french() ? french_text : english;
+}
+
+// The view with the water of the moment, without moving it.
+void compose_play_view() {
+  draw_water(drops, active_drops, view_x, view_y);
+  compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  erase_water(active_drops);
+}
+
+// The end button, when the pointer is over it: a white frame round it, and beside it, over
+// the edge of the view, a tag that says what it does.
+void draw_end_button_label() {
+  uint8_t *fb = frame_buffer;
+  for (int x = 261; x <= 314; ++x) {
+    fb[7 * PICTURE_WIDTH + x] = PLAY_WHITE;
+    fb[59 * PICTURE_WIDTH + x] = PLAY_WHITE;
+  }
+  for (int y = 7; y <= 59; ++y) {
+    fb[y * PICTURE_WIDTH + 261] = PLAY_WHITE;
+    fb[y * PICTURE_WIDTH + 314] = PLAY_WHITE;
+  }
+  const char *text = say("END PLAY", "TERMINER");
+  const int w = small_text_width(text, 1) + 6, h = TEXT_GLYPH_H + 4;
+  const int right = VIEW_WIDTH - 2, top = 27;
+  for (int y = top; y < top + h; ++y)
+    for (int x = right - w; x < right; ++x) {
+      const bool edge = y == top || y == top + h - 1 || x == right - w || x == right - 1;
+      fb[y * PICTURE_WIDTH + x] = edge ? PLAY_WHITE : PLAY_INK;
+    }
+  draw_small_text(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, right - w + 3, top + 2, text, 1,
+                  PLAY_WHITE, -1);
+}
+
+void draw_pause_label() {
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, VIEW_WIDTH, VIEW_HEIGHT, VIEW_WIDTH / 2, 88,
+                          "PAUSE", 3, PLAY_WHITE, PLAY_INK);
+}
 
 bool fade_in_range(float f) { return f >= 0 && f <= 32; }
 
@@ -106,6 +158,9 @@ bool load_level() {
   draw_panel_start_figures();
   reset_level_objects();
   start_click_held = 0;
+  end_press_blocked = 0;
+  end_label_shown = 0;
+  game_paused = 0;
   game_completed = 0;
   level_pending = 0;
   level_step = STEP_LOAD_PICTURE;
@@ -113,6 +168,49 @@ bool load_level() {
   std::snprintf(music, sizeof music, "sounds\\level%d.mod", cosmetic_random() % 9 + 1);
   change_music(music);
   return true;
+}
+
+// Minutes and seconds of a number of clock ticks (a tick each 60th of a second).
+void format_ticks(char *out, size_t size, long ticks) {
+  const long seconds = ticks > 0 ? ticks / 60 : 0;
+  std::snprintf(out, size, "%ld:%02ld", seconds / 60, seconds % 60);
+}
+
+// The level's card on the overview: its number, its name and its goal, in a dark box with
+// a white frame near the bottom of the picture.
+void draw_overview_card() {
+  const int white = nearest_colour(current_palette, 1, 255, 255, 255, 255);
+  const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
+  char title[64], name[128], goal[128], time[32];
+  std::snprintf(title, sizeof title, say("LEVEL %d", "NIVEAU %d"), current_level);
+  level_name(current_level, french(), name, sizeof name);
+  format_ticks(time, sizeof time, time_limit_ticks);
+  std::snprintf(goal, sizeof goal, say("GOAL: %d%% OF THE WATER IN %s", "BUT : %d %% DE L'EAU EN %s"),
+                static_cast<int>(required_percent), time);
+  int w = small_text_width(title, 2);
+  if (small_text_width(name, 1) > w) w = small_text_width(name, 1);
+  if (small_text_width(goal, 1) > w) w = small_text_width(goal, 1);
+  w += 16;
+  if (w > PICTURE_WIDTH - 4) w = PICTURE_WIDTH - 4;
+  const int h = name[0] ? 48 : 36;
+  const int left = (PICTURE_WIDTH - w) / 2, top = PICTURE_HEIGHT - 6 - h;
+  for (int y = top; y < top + h; ++y)
+    for (int x = left; x < left + w; ++x) {
+      const bool edge = y == top || y == top + h - 1 || x == left || x == left + w - 1;
+      frame_buffer[y * PICTURE_WIDTH + x] = static_cast<uint8_t>(edge ? white : ink);
+    }
+  const int cx = PICTURE_WIDTH / 2;
+  const uint8_t text = static_cast<uint8_t>(white);
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, top + 5,
+                          title, 2, text, -1);
+  int y = top + 24;
+  if (name[0]) {
+    draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, y, name,
+                            1, text, -1);
+    y += 12;
+  }
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, y, goal, 1,
+                          text, -1);
 }
 
 void step_load_picture() {
@@ -130,6 +228,7 @@ void step_load_picture() {
   if (r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= PICTURE_WIDTH &&
       r.y + r.h <= PICTURE_HEIGHT)
     draw_overview(frame_buffer + r.y * PICTURE_WIDTH + r.x, r.w, r.h);
+  draw_overview_card();
   present_frame(frame_buffer);
   key_return = 0;
   mouse_buttons = 0;
@@ -197,6 +296,7 @@ void end_attempt() {
   last_attempt.percent = percent;
   last_attempt.required = required_percent;
   last_attempt.ticks = static_cast<int>(level_ticks);
+  last_attempt.time_limit_ticks = time_limit_ticks;
   last_attempt.map_hash = collision_map_hash();
   ++attempts_ended;
 
@@ -212,8 +312,9 @@ void end_attempt() {
   }
   // The new-record rule keeps records and the file unchanged after a level-select start
   // and for levels without a place in the table; it still reports the record.
+  // The record picture is shown only for a record that was really stored.
   const bool record = record_level_result(current_level, arrived, ticks) != 0;
-  level_result = record ? RESULT_RECORD : RESULT_WON;
+  level_result = record && !level_select_used ? RESULT_RECORD : RESULT_WON;
   // After the last level there is no next one to load: the game is complete, the
   // player's level stays on the last level and the result leads back to the menu.
   if (next_level_exists(current_level))
@@ -236,7 +337,9 @@ bool step_play() {
     }
   }
   const int mx = mouse_x, my = mouse_y;
-  if (mouse_buttons == 1 && start_click_held == 0 && in_end_button(mx, my)) {
+  if (mouse_buttons == 0) end_press_blocked = 0;
+  if (mouse_buttons == 1 && level_ticks < END_BUTTON_GUARD_TICKS) end_press_blocked = 1;
+  if (mouse_buttons == 1 && start_click_held == 0 && end_press_blocked == 0 && in_end_button(mx, my)) {
     end_attempt();
     return true;
   }
@@ -250,18 +353,26 @@ bool step_play() {
   draw_bonuses();
   draw_doors();
   draw_placed_tools();
+  draw_tool_preview(mx, my);
   draw_cursor(mx, my);
+  bool composed = false;
   if (step_due(water_accum)) {
     const unsigned r = static_cast<unsigned>(gameplay_random());
     const int first_right = static_cast<int>((r + static_cast<unsigned>(my) + static_cast<unsigned>(mx)) & 1u);
     arrived_drops += water_step(drops, active_drops, first_right);
-    draw_water(drops, active_drops, view_x, view_y);
-    compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
-    erase_water(active_drops);
+    compose_play_view();
+    composed = true;
   }
+  // The end button's label comes and goes with the pointer, also in frames without a
+  // water step.
+  const bool label = in_end_button(mx, my);
+  if (!composed && (label || end_label_shown)) compose_play_view();
+  if (label) draw_end_button_label();
+  end_label_shown = label ? 1 : 0;
   present_frame(frame_buffer);
   draw_pass = 0;
   draw_cursor(mx, my);
+  draw_tool_preview(mx, my);
   draw_placed_tools();
   draw_doors();
   draw_bonuses();
@@ -269,6 +380,47 @@ bool step_play() {
   scroll_step();
   handle_tool_mouse(mouse_buttons, mx, my);
   return false;
+}
+
+// A frame of the ready step or play while paused: the clock, the water, the objects and
+// the fade stand still; the pointer moves, the view scrolls, and in play tools are chosen
+// and placed (what is placed waits for play to go on).
+void step_paused() {
+  const int mx = mouse_x, my = mouse_y;
+  const bool playing = level_step == STEP_PLAY;
+  play_frozen = 1;
+  draw_pass = 1;
+  draw_lifts();
+  draw_bonuses();
+  draw_doors();
+  if (playing) {
+    draw_placed_tools();
+    draw_tool_preview(mx, my);
+  } else {
+    draw_arrows();
+  }
+  draw_cursor(mx, my);
+  if (playing)
+    compose_play_view();
+  else
+    compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  draw_pause_label();
+  end_label_shown = 1;  // the next frame of play draws the view afresh
+  present_frame(frame_buffer);
+  draw_pass = 0;
+  draw_cursor(mx, my);
+  if (playing) {
+    draw_tool_preview(mx, my);
+    draw_placed_tools();
+  } else {
+    draw_arrows();
+  }
+  draw_doors();
+  draw_bonuses();
+  draw_lifts();
+  play_frozen = 0;
+  scroll_step();
+  if (playing) handle_tool_mouse(mouse_buttons, mx, my);
 }
 
 void step_fade_out() {
@@ -283,12 +435,31 @@ void step_fade_out() {
   }
 }
 
+// The attempt's figures under the result picture's words: how much water arrived, how much
+// was needed, and the time played, in the picture's own whitest and darkest colours.
+void draw_result_figures() {
+  const int white = nearest_colour(current_palette, 1, 255, 255, 255, 255);
+  const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
+  char line[96];
+  std::snprintf(line, sizeof line, say("WATER %d%%  NEEDED %d%%", "EAU %d%%  REQUIS %d%%"),
+                last_attempt.percent, last_attempt.required);
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT,
+                          PICTURE_WIDTH / 2, RESULT_FIGURES_Y, line, 2, static_cast<uint8_t>(white), ink);
+  char used[32], limit[32];
+  format_ticks(used, sizeof used, last_attempt.ticks);
+  format_ticks(limit, sizeof limit, last_attempt.time_limit_ticks);
+  std::snprintf(line, sizeof line, say("TIME %s OF %s", "TEMPS %s SUR %s"), used, limit);
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT,
+                          PICTURE_WIDTH / 2, RESULT_FIGURES_Y + 22, line, 2, static_cast<uint8_t>(white),
+                          ink);
+}
+
 void step_result_load() {
   update_player_level(current_level);
   const char *picture = "failed.pcx";
   const char *music = "sounds\\lloose.mod";
   if (game_completed) {
-    picture = "welldone.pcx";  // the end of the game
+    picture = "theend.pcx";  // the end of the game
     music = "sounds\\lwin.mod";
   } else if (level_result == RESULT_WON) {
     picture = "succed.pcx";
@@ -300,6 +471,7 @@ void step_result_load() {
   char path[256];
   menu_picture_path(path, sizeof path, picture);
   load_pcx(path, frame_buffer, current_palette, 0, PICTURE_SIZE);
+  if (!game_completed && last_attempt.finished) draw_result_figures();
   level_fade = 0;
   level_fade_step = 1;
   key_return = 0;
@@ -354,6 +526,9 @@ void reset_level_flow() {
   start_click_held = 0;
   level_result = RESULT_FAILED;
   game_completed = 0;
+  game_paused = 0;
+  end_press_blocked = 0;
+  end_label_shown = 0;
   applied_fade = -1;
   ready_blink_short = ready_blink_long = 0;
   reset_attempt_outcome();
@@ -404,15 +579,38 @@ LevelExit run_level() {
     }
     return LEVEL_STAYS;
   }
+  const bool attempt_running = level_pending == 0 && (level_step == STEP_READY || level_step == STEP_PLAY);
+  // R starts the attempt again at once, as a lost attempt does but without the result.
+  if (restart_pressed && attempt_running) {
+    release_level();
+    level_pending = 1;
+  }
   // B. Level load.
   if (level_pending == 1 && !load_level()) return exit_asked;
+  if (level_step == STEP_READY || level_step == STEP_PLAY) {
+    if (pause_pressed) game_paused = game_paused ? 0 : 1;
+    if (focus_lost) game_paused = 1;
+  }
 
   // The steps are tested in order, so a step that moves on is followed by the next one
   // in the same call.
   if (level_step == STEP_LOAD_PICTURE) step_load_picture();
   if (level_step == STEP_OVERVIEW) step_overview();
-  if (level_step == STEP_READY) step_ready();
-  if (level_step == STEP_PLAY) step_play();
+  if (level_step == STEP_READY) {
+    if (game_paused)
+      step_paused();
+    else
+      step_ready();
+  }
+  if (level_step == STEP_PLAY) {
+    if (game_paused) {
+      step_paused();
+    } else {
+      // Fast-forward runs the very steps of that many frames with this frame's input.
+      const int steps = key_fast ? FAST_FORWARD_STEPS : 1;
+      for (int i = 0; i < steps && level_step == STEP_PLAY; ++i) step_play();
+    }
+  }
   if (level_step == STEP_FADE_OUT) step_fade_out();
   if (level_step == STEP_RESULT_LOAD) step_result_load();
   if (level_step == STEP_RESULT) step_result();

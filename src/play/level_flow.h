@@ -31,6 +31,12 @@ extern float scroll_accum;     // and the next scroll step
 extern int start_click_held;   // play began with the start button, not yet released
 extern int level_result;       // LevelResult of the last attempt
 extern int game_completed;     // the last level was won: the result leads back to the menu
+extern int game_paused;        // P, Pause or a lost window focus stopped the ready step or play
+// Play time (clock ticks) during which a press on the end button does nothing, so that the
+// second click of a double click on the start button does not end the attempt.
+constexpr int END_BUTTON_GUARD_TICKS = 60;
+// Game steps a frame of play runs while the fast-forward key is held.
+constexpr int FAST_FORWARD_STEPS = 3;
 
 // The end state of the latest attempt, taken just before its level is released.
 struct AttemptOutcome {
@@ -42,6 +48,7 @@ struct AttemptOutcome {
   int percent;         // arrived x 100 / total (0 without drops)
   int required;        // required_percent
   int ticks;           // level_ticks, truncated
+  int time_limit_ticks;  // the level's time_limit_ticks
   uint64_t map_hash;   // FNV-1a of the level's collision cells
 };
 extern AttemptOutcome last_attempt;

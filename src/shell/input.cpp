@@ -11,6 +11,12 @@ int mouse_y = 0;
 int mouse_buttons = 0;
 uint8_t key_return = 0, key_escape = 0, key_up = 0, key_down = 0, key_left = 0, key_right = 0;
 int running = 1;
+uint8_t key_fast = 0;
+uint8_t pause_pressed = 0;
+uint8_t restart_pressed = 0;
+uint8_t focus_lost = 0;
+
+void clear_frame_presses() { pause_pressed = restart_pressed = focus_lost = 0; }
 
 uint8_t *flag_for(int key) {
   switch (key) {
@@ -20,6 +26,7 @@ uint8_t *flag_for(int key) {
     case KEY_DOWN: return &key_down;
     case KEY_RIGHT: return &key_right;
     case KEY_LEFT: return &key_left;
+    case KEY_F: return &key_fast;
   }
   return nullptr;
 }
@@ -61,5 +68,7 @@ void reset_input() {
   mouse_x = mouse_y = 0;
   mouse_buttons = 0;
   key_return = key_escape = key_up = key_down = key_left = key_right = 0;
+  key_fast = 0;
+  clear_frame_presses();
   running = 1;
 }

@@ -10,12 +10,25 @@ extern int mouse_y;        // (may lie outside 0..199)
 extern int mouse_buttons;  // 1 while the left button is held (screens may clear it)
 extern uint8_t key_return, key_escape, key_up, key_down, key_left, key_right;
 extern int running;        // 1 until the loop must end
+// Play controls. key_fast is held like the keys above; the other three say that the key was
+// pressed (or the window lost the input focus) during this frame's events and last for
+// this frame only.
+extern uint8_t key_fast;         // F held: play runs three game steps a frame
+extern uint8_t pause_pressed;    // P or Pause pressed
+extern uint8_t restart_pressed;  // R pressed
+extern uint8_t focus_lost;       // the window lost the input focus (or was iconified)
+// Forgets this frame's presses (the session does it after every frame).
+void clear_frame_presses();
 
 // SDL key values the loop knows (the same numbers as SDLK_*).
 enum : int {
   KEY_BACKSPACE = 8,
   KEY_RETURN = 13,
   KEY_ESCAPE = 27,
+  KEY_PAUSE = 19,
+  KEY_F = 'f',
+  KEY_P = 'p',
+  KEY_R = 'r',
   KEY_UP = 273,
   KEY_DOWN = 274,
   KEY_RIGHT = 275,
@@ -32,6 +45,7 @@ enum InputKind : int {
   INPUT_BUTTON_DOWN,  // code = mouse button (1 left, 4/5 wheel)
   INPUT_BUTTON_UP,
   INPUT_QUIT,         // the window's close button
+  INPUT_FOCUS_LOST,   // the window lost the input focus or was iconified
 };
 enum : int { INPUT_MOD_ALT = 1 };
 struct InputEvent {

@@ -43,7 +43,7 @@ struct KeyName {
 };
 const KeyName key_names[] = {
     {"return", 13, 13}, {"enter", 13, 13},   {"escape", 27, 27}, {"backspace", 8, 8},
-    {"tab", 9, 9},      {"space", 32, 32},   {"up", 273, 0},     {"down", 274, 0},
+    {"tab", 9, 9},      {"space", 32, 32},   {"pause", 19, 0},   {"up", 273, 0},     {"down", 274, 0},
     {"right", 275, 0},  {"left", 276, 0},    {"f1", 282, 0},     {"f2", 283, 0},
     {"f3", 284, 0},     {"f4", 285, 0},      {"f5", 286, 0},     {"f6", 287, 0},
     {"f7", 288, 0},     {"f8", 289, 0},      {"f9", 290, 0},     {"f10", 291, 0},
@@ -314,6 +314,13 @@ int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, int *pending_idle,
       }
       e.kind = INPUT_QUIT;
       if (!add_event(frame, e, err, err_size)) return -1;
+    } else if (strcmp(w, "focus-lost") == 0) {
+      if (n != 1) {
+        set_err(err, err_size, "\"focus-lost\" takes nothing after it");
+        return -1;
+      }
+      e.kind = INPUT_FOCUS_LOST;
+      if (!add_event(frame, e, err, err_size)) return -1;
     } else if (strcmp(w, "type") == 0) {
       const char *text = strstr(copy, "type") + 4;
       if (*text == ' ' || *text == '\t') ++text;
@@ -349,6 +356,7 @@ void replay_write_frame(FILE *f, const ReplayFrame &frame) {
       case INPUT_BUTTON_DOWN: fprintf(f, "button-down %d\n", e.code); break;
       case INPUT_BUTTON_UP: fprintf(f, "button-up %d\n", e.code); break;
       case INPUT_QUIT: fprintf(f, "quit\n"); break;
+      case INPUT_FOCUS_LOST: fprintf(f, "focus-lost\n"); break;
     }
   }
 }

@@ -9,7 +9,7 @@
 //                            the pointer x y in picture coordinates (0..319, 0..199;
 //                            values outside occur when the pointer is off the picture)
 //   key-down KEY [CHAR] [alt]   a key press; KEY is an SDL key value or a name (return,
-//                            escape, up, down, left, right, backspace, space, tab, f1..f12,
+//                            escape, up, down, left, right, backspace, space, tab, pause, f1..f12,
 //                            or one letter or digit); CHAR is the typed character as a
 //                            number (default: the character of a one-letter/digit name,
 //                            13 return, 8 backspace, 27 escape, 32 space, else 0);
@@ -21,6 +21,7 @@
 //   button-down N            mouse button press (1 left, 2 middle, 3 right, 4/5 wheel)
 //   button-up N              mouse button release
 //   quit                     the window's close button
+//   focus-lost               the window lost the input focus (play pauses)
 //   type TEXT                for each character c of TEXT (up to the end of the line):
 //                            key-down c c, key-up c (letters as lower-case key values)
 //   idle N                   N more frames like the last "frame" line, with no events

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "ini_png_writers.h"
 #include "level_writer.h"
 #include "levels/level_build.h"
 #include "levels/level_source.h"
@@ -64,6 +66,7 @@ int compile_levels(const char *src_root, const char *out_dir, std::vector<Pictur
     return probe != nullptr;
   };
   int failures = 0;
+  std::vector<IniEntry> names;
   for (int number = 1; number <= 9999; ++number) {
     std::string path = source_path(number);
     if (!source_exists(number)) {
@@ -84,6 +87,9 @@ int compile_levels(const char *src_root, const char *out_dir, std::vector<Pictur
       ++failures;
       continue;
     }
+    const std::string section = "Level " + std::to_string(number);
+    names.push_back({section, "name", source.name});
+    if (source.name_fr[0]) names.push_back({section, "name_fr", source.name_fr});
     build_level(source, number, &level);
     Picture sheet;
     make_theme_sheet(sheet_template, source.theme, &level, &sheet);
@@ -104,6 +110,11 @@ int compile_levels(const char *src_root, const char *out_dir, std::vector<Pictur
     }
     if (!ok) ++failures;
     if (review) add_level_reviews({&level, &sheet}, review);
+  }
+  const std::string ini = std::string(out_dir) + "/Graphics/levels.ini";
+  if (!write_ini(ini.c_str(), names)) {
+    std::fprintf(stderr, "runnel_datagen: cannot write %s\n", ini.c_str());
+    ++failures;
   }
   return failures;
 }
