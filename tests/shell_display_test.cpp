@@ -148,7 +148,10 @@ TEST(Present, TrueColourDisplaysShowTheColoursOfThe8BitPicture) {
     for (int y = 0; y < screen_height; ++y)
       for (int x = 0; x < screen_width; ++x) indices[(size_t)y * screen_width + x] = pixel(x, y);
     close_display();
-    for (int bits : {16, 24, 32}) {
+    // 32 bits twice: with AVX-512 byte permutes where the processor has them, and plain.
+    for (int bits : {16, 24, 32, -32}) {
+      display_force_plain = bits < 0;
+      bits = bits < 0 ? -bits : bits;
       ASSERT_TRUE(open_display(mode, bits)) << SDL_GetError();
       ASSERT_EQ(screen_surface->format->BitsPerPixel, bits);
       const uint32_t border = SDL_MapRGB(screen_surface->format, 1, 2, 3);
@@ -162,11 +165,13 @@ TEST(Present, TrueColourDisplaysShowTheColoursOfThe8BitPicture) {
           const uint32_t want = inside ? SDL_MapRGB(screen_surface->format, screen_colors[index][0],
                                                     screen_colors[index][1], screen_colors[index][2])
                                        : border;
-          ASSERT_EQ(pixel(x, y), want) << "mode " << mode << " bits " << bits << " at " << x << "," << y;
+          ASSERT_EQ(pixel(x, y), want) << "mode " << mode << " bits " << bits << " plain " << display_force_plain
+                                       << " at " << x << "," << y;
         }
       close_display();
     }
   }
+  display_force_plain = false;
 }
 
 // On a display without a palette (32 bits per pixel, as an X window usually is) the

@@ -37,40 +37,6 @@ void fill_drops(Drop *table, const SourceRecord *sources, int count) {
       table[i * DROPS_PER_SOURCE + j] = Drop{sources[i].x, sources[i].y};
 }
 
-namespace {
-
-// A drop standing above a goal, a teleport entry or an inert special code (0x21..0x3F):
-// into the goal (parked, counted), through the teleport (no drop mark at the exit), or
-// nowhere. Returns 1 for an arrival.
-int special_below(Drop &drop, uint8_t *cell, uint8_t below) {
-  if (below == CELL_GOAL) {
-    *cell &= uint8_t(~CELL_DROP);
-    drop.x = park_x;
-    drop.y = PARK_ROW;
-    return 1;
-  }
-  if (below == CELL_TELEPORT) {
-    for (int p = 0; p < teleport_pair_count; p++) {
-      const TeleportPair &pair = teleport_pairs[p];
-      if (pair.entry_x == drop.x && pair.entry_y == drop.y) {
-        *cell &= uint8_t(~CELL_DROP);
-        drop.x = pair.exit_x;
-        drop.y = pair.exit_y;
-        break;
-      }
-    }
-  }
-  return 0;
-}
-
-}  // namespace
-
-// Each drop in turn: with free space below (codes up to 0x20) it falls one cell; blocked
-// below (0x40 and up) it moves one cell to its preferred side if that cell is not blocked
-// (goals and teleports beside a drop count as free); over a special code see above. The
-// two common moves are worked out without branches (the drop's mark leaves its cell and
-// is set in the new one; a drop that stays writes its cell back unchanged), as the way
-// each drop goes is as good as random to the processor.
 int water_step(Drop *table, int count, int first_right) {
   int arrivals = 0;
   if (count <= 0 || schoc_base == nullptr) return 0;
@@ -81,19 +47,35 @@ int water_step(Drop *table, int count, int first_right) {
     Drop &drop = table[i];
     uint8_t *cell = map + schoc_rows[drop.y] + drop.x;
     const uint8_t below = cell[stride];
-    if (uint8_t(below - 0x21) < 0x1F) {  // 0x21..0x3F
-      arrivals += special_below(drop, cell, below);
-      continue;
+    if (below >= CELL_BLOCKING) {
+      // Blocked below: one cell sideways on the preferred side, if that cell is not
+      // blocked (goals and teleports beside a drop count as free).
+      if (cell[side] < CELL_BLOCKING) {
+        *cell &= uint8_t(~CELL_DROP);
+        cell[side] |= CELL_DROP;
+        drop.x += side;
+      }
+    } else if (below <= 0x20) {
+      *cell &= uint8_t(~CELL_DROP);
+      cell[stride] |= CELL_DROP;
+      drop.y += 1;
+    } else if (below == CELL_GOAL) {
+      *cell &= uint8_t(~CELL_DROP);
+      drop.x = park_x;
+      drop.y = PARK_ROW;
+      arrivals++;
+    } else if (below == CELL_TELEPORT) {
+      for (int p = 0; p < teleport_pair_count; p++) {
+        const TeleportPair &pair = teleport_pairs[p];
+        if (pair.entry_x == drop.x && pair.entry_y == drop.y) {
+          *cell &= uint8_t(~CELL_DROP);
+          drop.x = pair.exit_x;
+          drop.y = pair.exit_y;
+          break;
+        }
+      }
     }
-    const int fall = below <= 0x20;
-    const int slide = (below >= CELL_BLOCKING) & (cell[side] < CELL_BLOCKING);
-    const int32_t to = fall ? stride : slide ? side : 0;
-    const uint8_t mark = (fall | slide) ? CELL_DROP : 0;
-    const uint8_t here = *cell;
-    *cell = uint8_t(here & ~mark);
-    cell[to] |= mark;
-    drop.x += slide ? side : 0;
-    drop.y += fall;
+    // Any other special code below: the drop stays.
   }
   return arrivals;
 }

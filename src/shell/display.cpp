@@ -6,8 +6,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#define RUNNEL_X86 1
+#include <immintrin.h>
 #endif
 
 #include "shell/config.h"
@@ -26,6 +27,7 @@ bool keep_presented_frame = false;
 uint8_t presented_frame[PICTURE_SIZE];
 uint8_t presented_colors[256][4];
 bool frame_presented = false;
+bool display_force_plain = false;
 
 namespace {
 bool display_changed = false;  // something was presented or uploaded since the last flip
@@ -61,10 +63,76 @@ void stage_rows(int mode, const uint8_t *picture, int y0, int n, uint8_t *dst, u
   }
 }
 
+#if RUNNEL_X86
+// With AVX-512 byte permutes, 64 pixels at a time: each byte of the 4-byte pixel is looked
+// up in its own 256-byte plane of the colour table (two 128-byte permutes, the index's top
+// bit choosing between them), and the four byte vectors are interleaved into pixels. The
+// indices are put in the order that comes out right after the interleave (within 128-bit
+// lanes): vector k, lane L holds pixels 16k + 4L .. 16k + 4L + 3.
+alignas(64) uint8_t color_planes[4][256];
+
+#define RUNNEL_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// GCC 12 warns about the undefined pass-through operand inside its own byte-permute header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+RUNNEL_VBMI void convert_row_vbmi(uint8_t *out, const uint8_t *in, int n, const uint32_t *colors) {
+  alignas(64) uint8_t order_bytes[64];
+  for (int lane = 0; lane < 4; ++lane)
+    for (int k = 0; k < 4; ++k)
+      for (int m = 0; m < 4; ++m) order_bytes[16 * lane + 4 * k + m] = (uint8_t)(16 * k + 4 * lane + m);
+  const __m512i order = _mm512_load_si512(order_bytes);
+  __m512i plane[4][4];
+  for (int c = 0; c < 4; ++c)
+    for (int q = 0; q < 4; ++q) plane[c][q] = _mm512_load_si512(color_planes[c] + 64 * q);
+  int x = 0;
+  for (; x + 64 <= n; x += 64) {
+    const __m512i index = _mm512_permutexvar_epi8(order, _mm512_loadu_si512(in + x));
+    const __mmask64 high = _mm512_movepi8_mask(index);
+    __m512i ch[4];
+    for (int c = 0; c < 4; ++c) {
+      const __m512i lo = _mm512_permutex2var_epi8(plane[c][0], index, plane[c][1]);
+      const __m512i hi = _mm512_permutex2var_epi8(plane[c][2], index, plane[c][3]);
+      ch[c] = _mm512_mask_blend_epi8(high, lo, hi);
+    }
+    const __m512i c01_lo = _mm512_unpacklo_epi8(ch[0], ch[1]), c01_hi = _mm512_unpackhi_epi8(ch[0], ch[1]);
+    const __m512i c23_lo = _mm512_unpacklo_epi8(ch[2], ch[3]), c23_hi = _mm512_unpackhi_epi8(ch[2], ch[3]);
+    _mm512_storeu_si512(out + 4 * x, _mm512_unpacklo_epi16(c01_lo, c23_lo));
+    _mm512_storeu_si512(out + 4 * x + 64, _mm512_unpackhi_epi16(c01_lo, c23_lo));
+    _mm512_storeu_si512(out + 4 * x + 128, _mm512_unpacklo_epi16(c01_hi, c23_hi));
+    _mm512_storeu_si512(out + 4 * x + 192, _mm512_unpackhi_epi16(c01_hi, c23_hi));
+  }
+  for (; x < n; ++x) memcpy(out + 4 * x, &colors[in[x]], 4);
+}
+#pragma GCC diagnostic pop
+
+bool have_vbmi() {
+  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return yes && !display_force_plain;
+}
+#endif
+
+// Fills the byte planes from the colour table (4-byte pixels only).
+void build_color_planes(const uint32_t *colors) {
+#if RUNNEL_X86
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 4; ++c) color_planes[c][i] = (uint8_t)(colors[i] >> (8 * c));
+#else
+  (void)colors;
+#endif
+}
+
 // One row of palette indices written as display pixels of 2, 3 or 4 bytes.
 void convert_row(uint8_t *out, const uint8_t *in, int n, int bytes, const uint32_t *colors) {
   switch (bytes) {
     case 4: {
+#if RUNNEL_X86
+      if (have_vbmi()) {
+        convert_row_vbmi(out, in, n, colors);
+        break;
+      }
+#endif
       // Two pixels per 8-byte store.
       int x = 0;
       for (; x + 2 <= n; x += 2) {
@@ -114,6 +182,7 @@ void draw_picture(const uint8_t *picture) {
   for (int i = 0; i < 256; ++i)
     colors[i] = bytes == 1 ? (uint32_t)i
                            : SDL_MapRGB(s->format, uploaded_colors[i][0], uploaded_colors[i][1], uploaded_colors[i][2]);
+  if (bytes == 4) build_color_planes(colors);
   if (bytes == 1 && visible_w == pw && visible_h >= picture_rows) {
     stage_rows(video_mode, picture, 0, PICTURE_HEIGHT, base, pitch);
   } else {
@@ -184,7 +253,7 @@ void copy_picture_2x_rows(uint8_t *dst, const uint8_t *src, unsigned pitch, int 
   for (int r = 0; r < rows; ++r) {
     const uint8_t *s = src + r * PICTURE_WIDTH;
     uint8_t *d = dst + (size_t)2 * r * pitch;
-#if defined(__SSE2__)
+#if RUNNEL_X86
     for (int x = 0; x < PICTURE_WIDTH; x += 16) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x));
       _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 2 * x), _mm_unpacklo_epi8(v, v));

@@ -63,6 +63,10 @@ void copy_picture_2x(uint8_t *dst, const uint8_t *src, unsigned pitch);
 // The same for the first `rows` rows of src.
 void copy_picture_2x_rows(uint8_t *dst, const uint8_t *src, unsigned pitch, int rows);
 
+// Set by tests and benchmarks to convert 4-byte pixels the plain way on a processor that
+// has AVX-512 byte permutes (the game never sets it).
+extern bool display_force_plain;
+
 // Picture placement on the display by mode: position of the picture and the size of the
 // rectangle drawn. Returns false for a mode outside 0..3.
 bool picture_placement(int mode, int *x, int *y, int *w, int *h);
