@@ -635,14 +635,6 @@ void scale_rows(unsigned scale, uint8_t *d, unsigned dst_pitch, const uint8_t *s
 bool scale_force_sse2 = false;
 bool scale_force_no_avx2 = false;
 
-bool scale_has_avx2() {
-#if RUNNEL_SIMD_SCALERS
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
 void scale_picture(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
                    unsigned src_pitch, unsigned pixel_bytes, unsigned width, unsigned height) {
   if (!valid_call(scale, pixel_bytes, width, height)) return;

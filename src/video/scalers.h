@@ -36,6 +36,3 @@ extern bool scale_force_sse2;
 // Set by tests and benchmarks to take the 16-pixel SSE2/SSSE3 ways on a processor that has
 // AVX2 (the game never sets it).
 extern bool scale_force_no_avx2;
-// True when the processor has AVX2, so the 32-pixel ways are taken for 8-bit pictures at
-// least 32 pixels wide.
-bool scale_has_avx2();
