@@ -41,24 +41,50 @@ void water_floor(Drop *table, int count) {
   uint8_t *const map = schoc_base;
   const int32_t stride = schoc_stride;
   for (int i = 0; i < count; i++) {
-    uint8_t *cell = map + schoc_rows[table[i].y] + table[i].x;
+    uint8_t *cell = map + table[i].y * stride + table[i].x;
     *cell = uint8_t(*cell | (cell[stride] & CELL_DROP));
   }
 }
 
+// The same steps every run: a fresh level, range(0) steps first (300: the water falling
+// and spreading; 3000: most of it come to rest on the floor), then 1,000 steps timed
+// against 1,000 floors and 1,000 memcpys of the drop table, in thread CPU time.
 void BM_WaterStep(benchmark::State &state) {
-  water_level();
-  int side = 0;
-  auto floor = [&] { water_floor(drops, active_drops); };
-  time_against_memcpy_and_floor(state, sizeof(Drop) * size_t(active_drops), [&] {
-    benchmark::DoNotOptimize(water_step(drops, active_drops, side));
-    side ^= 1;
-  }, &floor);
-  state.SetItemsProcessed(state.iterations() * active_drops);
-  state.counters["drops"] = active_drops;
-  release_level();
+  const int steps = 1000;
+  const int warm_up = int(state.range(0));
+  double step_s = 0, floor_s = 0, copy_s = 0;
+  std::vector<uint8_t> from(sizeof(Drop) * MAX_DROPS, 1), to(from.size());
+  for (auto _ : state) {
+    water_level();
+    for (int i = 0; i < warm_up; i++) water_step(drops, active_drops, i & 1);
+    const double t0 = thread_cpu_seconds();
+    for (int i = 0; i < steps; i++) benchmark::DoNotOptimize(water_step(drops, active_drops, i & 1));
+    const double t1 = thread_cpu_seconds();
+    for (int i = 0; i < steps; i++) {
+      water_floor(drops, active_drops);
+      benchmark::ClobberMemory();
+    }
+    const double t2 = thread_cpu_seconds();
+    for (int i = 0; i < steps; i++) {
+      memcpy(to.data(), from.data(), sizeof(Drop) * size_t(active_drops));
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+    }
+    const double t3 = thread_cpu_seconds();
+    step_s += t1 - t0;
+    floor_s += t2 - t1;
+    copy_s += t3 - t2;
+    state.SetIterationTime(t3 - t0);
+    release_level();
+  }
+  const double n = double(state.iterations()) * steps;
+  state.counters["drops"] = MAX_DROPS;
+  state.counters["ns_per_drop"] = step_s * 1e9 / n / MAX_DROPS;
+  state.counters["us"] = step_s * 1e6 / n;
+  state.counters["x_floor"] = floor_s > 0 ? step_s / floor_s : 0;
+  state.counters["x_memcpy"] = copy_s > 0 ? step_s / copy_s : 0;
 }
-BENCHMARK(BM_WaterStep)->UseManualTime();
+BENCHMARK(BM_WaterStep)->Arg(300)->Arg(3000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void random_pictures() {
   allocate_level_buffers(1024, 1024, 640, 640);
