@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/pcx.h"
+#include "shell/pictures.h"
 #include "bench_util.h"
 #include "shell/paths.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/session.h"
-#include "level/level_flow.h"
+#include "play/level_flow.h"
 #include "level/level_setup.h"
 #include "level/view.h"
 #include "level/water.h"
@@ -15,11 +15,11 @@
 #include "objects/brick_line.h"
 #include "objects/doors.h"
 #include "objects/panel.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "objects/tools.h"
 #include "shell/display.h"
-#include "shell/game_state.h"
-#include "shell/main_loop.h"
+#include "game/game_state.h"
+#include "shell/input.h"
 #include "shell/random.h"
 #include "shell/startup.h"
 

@@ -1,4 +1,4 @@
-#include "assets/pcx.h"
+#include "shell/pictures.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include "frontend_fixtures.h"
 #include "shell/config.h"
 #include "shell/display.h"
-#include "shell/main_loop.h"
+#include "shell/input.h"
 #include "shell/paths.h"
 
 namespace {

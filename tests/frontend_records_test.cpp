@@ -12,7 +12,7 @@
 
 #include "frontend/records.h"
 #include "shell/config.h"
-#include "shell/game_state.h"
+#include "game/game_state.h"
 #include "shell/paths.h"
 
 namespace {

@@ -176,6 +176,7 @@ cat >"$tmp/idle.rpl" <<'EOF'
 runnel-replay 1
 seed 42
 frame 17 128 100
+idle 2
 frame 17 128 100
 button-down 1
 frame 17 128 100

@@ -8,8 +8,9 @@
 #include <functional>
 
 #include "level/level_setup.h"
+#include "objects/panel.h"
 #include "level_fixtures.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "shell/config.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
@@ -198,7 +199,8 @@ TEST(SetupLevel, BuildsALevelFromItsFiles) {
   EXPECT_EQ(under_grey[1], 192);     // black
   EXPECT_EQ(memcmp(under, under_work, size_t(under_stride) * (220 + 32)), 0);
 
-  // Stocks and panel numbers.
+  // Stocks, and the panel's figures as the level flow draws them once the level is set up.
+  draw_panel_start_figures();
   EXPECT_EQ(bombs_left, 3);
   EXPECT_EQ(bars_left, 4);
   EXPECT_EQ(brick_halves_left, 14);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "level/level_flow.h"
+#include "play/level_flow.h"
 #include "level/level_setup.h"
 #include "game/verify.h"
 #include "play_fixtures.h"
@@ -96,6 +96,22 @@ TEST_F(VerifyTest, EndStatesOfReplays) {
       EXPECT_NE(report.map_hash, 0u);
     }
   }
+}
+
+// A level whose clock runs for months (the level file only range-checks it) does not keep the
+// verifier busy for hours after the replay: the wait is bounded and the attempt is unfinished.
+TEST_F(VerifyTest, AHugeTimeLimitEndsUnfinished) {
+  LevelData level = basin_level();
+  level.time_limit = 29826161;
+  remove_folder(dir);
+  dir = make_data_folder("verify_huge", level, 1);
+  set_data_dir(dir.c_str());
+  make_dir(dir + "/user");
+  set_user_dir((dir + "/user").c_str());
+  const EndState report = verify_level(1, replay("huge", START).c_str());
+  EXPECT_EQ(report.status, END_UNFINISHED) << report.note;
+  EXPECT_STREQ(report.result, "unfinished");
+  EXPECT_NE(std::string(report.note).find("clock still ran"), std::string::npos) << report.note;
 }
 
 TEST_F(VerifyTest, TheSameReplayGivesTheSameReportEveryRun) {

@@ -7,7 +7,7 @@
 #include "level/level_setup.h"
 #include "level/view.h"
 #include "level_fixtures.h"
-#include "shell/main_loop.h"
+#include "shell/input.h"
 
 namespace {
 

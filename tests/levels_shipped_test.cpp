@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/pcx.h"
+#include "shell/pictures.h"
 #include "level/level_file.h"
 #include "levels/level_source.h"
 #include "levels/solution.h"

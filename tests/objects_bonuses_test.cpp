@@ -4,7 +4,7 @@
 #include "level/level_setup.h"
 #include "objects/bonuses.h"
 #include "objects/panel.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "play_fixtures.h"
 #include "shell/random.h"
 

@@ -5,7 +5,7 @@
 #include "level/level_setup.h"
 #include "level/water.h"
 #include "objects/doors.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "play_fixtures.h"
 
 using namespace play_fixture;

@@ -7,7 +7,7 @@
 
 #include "level/level_setup.h"
 #include "level_fixtures.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "objects/visible.h"
 
 namespace {

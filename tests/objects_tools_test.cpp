@@ -4,10 +4,10 @@
 #include "level/level_setup.h"
 #include "objects/brick_line.h"
 #include "objects/panel.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "objects/tools.h"
 #include "play_fixtures.h"
-#include "shell/main_loop.h"
+#include "shell/input.h"
 
 using namespace play_fixture;
 

@@ -15,7 +15,7 @@
 
 #include "level/level_file.h"
 #include "level/level_setup.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "pcx_fixture.h"
 
 namespace play_fixture {

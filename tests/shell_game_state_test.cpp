@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "play/level_flow.h"
 #include "frontend/menu.h"
 #include "frontend/pages.h"
 #include "frontend/records.h"
@@ -19,8 +20,8 @@
 #include "game/session.h"
 #include "shell/config.h"
 #include "shell/display.h"
-#include "shell/game_state.h"
-#include "shell/main_loop.h"
+#include "game/game_state.h"
+#include "shell/input.h"
 #include "shell/paths.h"
 #include "shell/replay.h"
 #include "shell/startup.h"

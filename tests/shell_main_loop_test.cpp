@@ -1,4 +1,5 @@
-#include "shell/main_loop.h"
+#include "game/main_loop.h"
+#include "shell/input.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 #include "shell/display.h"
 #include "frontend/records.h"
-#include "shell/game_state.h"
+#include "game/game_state.h"
 #include "shell/sound.h"
 #include "test_util.h"
 #include "video/screenshot.h"

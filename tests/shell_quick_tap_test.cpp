@@ -8,7 +8,7 @@
 #include <string>
 
 #include "live_game.h"
-#include "shell/main_loop.h"
+#include "shell/input.h"
 #include "test_util.h"
 
 namespace {
@@ -59,7 +59,7 @@ xdotool click 1)");
   std::string rec(rec_bytes.begin(), rec_bytes.end());
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the game did not quit by itself\n" << rec.substr(0, 2000);
   // Press and release are in different frames of the recording.
-  EXPECT_NE(rec.find("key-down 13 13\nframe"), std::string::npos);
+  EXPECT_NE(rec.find("key-down return 13\nframe"), std::string::npos);
   EXPECT_NE(rec.find("button-down 1\nframe"), std::string::npos);
   remove_tree(root);
 }

@@ -33,8 +33,8 @@ xdotool click 1)");
   // The click on the intro picture ends this early program: status 0.
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
   EXPECT_EQ(rec.substr(0, 16), "runnel-replay 1\n") << rec;
-  EXPECT_NE(rec.find("key-down 113 113\n"), std::string::npos) << rec;  // q with its character
-  EXPECT_NE(rec.find("key-up 113\n"), std::string::npos) << rec;
+  EXPECT_NE(rec.find("key-down q 113\n"), std::string::npos) << rec;  // q with its character
+  EXPECT_NE(rec.find("key-up q\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find("button-down 1\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find("button-up 1\n"), std::string::npos) << rec;
   EXPECT_NE(rec.find(" 100 50\nbutton-down 1"), std::string::npos) << rec;  // pointer on the picture

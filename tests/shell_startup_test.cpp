@@ -1,3 +1,4 @@
+#include "game/program.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

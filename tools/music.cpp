@@ -1,9 +1,15 @@
-// The game's music: tracker modules composed by the generator. Each track is
-// a style (key, mode, tempo, chord progression, rhythm, instruments) and a
-// seed; melodies follow the chords with repeated and varied motifs, over a
-// bass line and a drum part, and the chords are played as arpeggios.
+// The game's music: tracker modules composed by the generator. Every tune has
+// its own face: its own synthesised instruments, tempo, key and mode, metre,
+// drum grooves, bass and accompaniment figures and form. The form is a string
+// of sections (intro, theme and answer, contrast, variation, breakdown,
+// turnaround); the turnaround ends on a chord that leads back into the intro,
+// so the tune loops without a seam. Melodies are built from motifs that follow
+// the chords and repeat and answer each other.
 #include <cmath>
+#include <cstring>
+#include <string>
 
+#include "music_synth.h"
 #include "sound_gen.h"
 
 const char *const kTrackNames[kTrackCount] = {"wait",   "score",  "level1", "level2", "level3",
@@ -12,12 +18,55 @@ const char *const kTrackNames[kTrackCount] = {"wait",   "score",  "level1", "lev
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+// Scales: semitones of the seven degrees above the tonic.
+const int kIonian[7] = {0, 2, 4, 5, 7, 9, 11};
+const int kDorian[7] = {0, 2, 3, 5, 7, 9, 10};
+const int kPhrygian[7] = {0, 1, 3, 5, 7, 8, 10};
+const int kLydian[7] = {0, 2, 4, 6, 7, 9, 11};
+const int kMixolydian[7] = {0, 2, 4, 5, 7, 9, 10};
+const int kAeolian[7] = {0, 2, 3, 5, 7, 8, 10};
+const int kHarmonicMinor[7] = {0, 2, 3, 5, 7, 8, 11};
+const int kHijaz[7] = {0, 1, 4, 5, 7, 8, 10};  // the fifth mode of harmonic minor
 
-// Sample slots (1-based in patterns).
-enum Slot { kLead = 1, kBass, kChord, kKick, kSnare, kHat, kBell, kFlute, kPluck };
+// Sample slots (1-based in patterns) and the channels.
+enum Slot { kLead = 1, kAlt, kBass, kComp, kKick, kSnare, kHat, kPerc, kExtra };
+enum Channel { kChDrums = 0, kChBass = 1, kChComp = 2, kChLead = 3 };
 
-// The composer's repeatable random numbers (xorshift).
+// Chord progressions of the sections, one chord (a scale degree) per bar.
+enum Prog { kProgA, kProgAnswer, kProgB, kProgBAnswer, kProgBreak, kProgTurn, kProgCount };
+
+// A tune's recipe. Figures are one bar long (bar_rows characters):
+//   drums: K/k kick, S/s snare, H/h hat, P/p percussion, T and L the percussion
+//          a fourth up or down, X/x the extra sound; upper case loud, lower soft
+//   bass:  R root (r soft), F fifth, O octave, T third, 7 seventh, S second,
+//          N the next chord's root, A a semitone approach to it, x cut
+//   comp:  X strike the chord as an arpeggio, - keep it going, 1 3 5 7 8 single
+//          chord tones (held), x cut
+//   melody rhythms: x an onset, . held
+struct Tune {
+  const char *title;
+  int root;  // 0 = C
+  const int *scale;
+  int bpm;
+  int bar_rows;  // 16 for four beats, 12 for three
+  // Sections in playing order, one pattern each: I intro, A theme, a its
+  // answer, B contrast, b its answer, V/v theme and answer varied, C
+  // breakdown, T turnaround. A letter that comes again plays the same pattern.
+  const char *form;
+  int prog[kProgCount][4];
+  const char *groove[2];  // sections A and B
+  const char *fill;
+  const char *bass[2];
+  const char *comp[2];
+  const char *rhythm[4];  // motif, answer, contrast motif, cadence
+  int lead_octave, bass_octave, comp_octave;
+  int echo;  // rows the variations' echo lags the melody (0: the accompaniment carries on)
+  ToneSpec lead, alt, bass_tone, comp_tone;
+  HitSpec kick, snare, hat, perc, extra;
+  uint32_t seed;
+  bool swing = false;  // rows alternately long and short (7 and 5 ticks): a lazy sixteenth feel
+};
+
 struct Rng {
   uint32_t s;
 };
@@ -31,142 +80,22 @@ uint32_t rng_next(Rng &r) {
 
 int rng_below(Rng &r, int n) { return static_cast<int>(rng_next(r) % static_cast<uint32_t>(n)); }
 
-int8_t to8(double v) {
-  long q = std::lround(v * 110.0);
-  if (q > 127) q = 127;
-  if (q < -128) q = -128;
-  return static_cast<int8_t>(q);
-}
-
-// A looped instrument: an attack part of `cycles` cycles whose brightness and
-// level fall, followed by one looped cycle.
-ModSample looped(const char *name, int period_len, int cycles, double (*wave)(double, double),
-                 double sustain, int volume) {
-  ModSample s;
-  s.name = name;
-  s.volume = volume;
-  for (int c = 0; c <= cycles; ++c) {
-    double k = cycles > 0 ? static_cast<double>(c) / cycles : 1.0;
-    double level = 1.0 + (sustain - 1.0) * k;
-    double bright = 1.0 - 0.6 * k;
-    for (int i = 0; i < period_len; ++i) {
-      double ph = static_cast<double>(i) / period_len;
-      s.data.push_back(to8(wave(ph, bright) * level));
-    }
-  }
-  s.loop_start = cycles * period_len;
-  s.loop_length = period_len;
-  return s;
-}
-
-double wave_pulse(double ph, double bright) {
-  double v = 0;
-  for (int h = 1; h <= 9; ++h) {
-    double a = std::sin(kTwoPi * h * 0.3) / h * std::pow(bright, (h - 1) * 0.35);
-    v += a * std::cos(kTwoPi * h * ph);
-  }
-  return v * 1.15;
-}
-double wave_bass(double ph, double bright) {
-  double tri = 1.0 - 4.0 * std::fabs(ph - 0.5);
-  double saw = 0;
-  for (int h = 1; h <= 8; ++h) saw += std::sin(kTwoPi * h * ph) / h * std::pow(bright, h - 1);
-  return tri * 0.55 + saw * 0.45;
-}
-double wave_saw(double ph, double bright) {
-  double v = 0;
-  for (int h = 1; h <= 10; ++h) v += std::sin(kTwoPi * h * ph) / h * std::pow(0.85 * bright + 0.15, h - 1);
-  return v * 0.6;
-}
-double wave_flute(double ph, double) {
-  return std::sin(kTwoPi * ph) * 0.85 + std::sin(kTwoPi * 2 * ph) * 0.12 + std::sin(kTwoPi * 3 * ph) * 0.05;
-}
-
-// One-shot sounds, made at the rate a sample plays at note C-2 (period 428).
-constexpr double kModRate = 8287.0;
-
-ModSample oneshot(const char *name, int volume, int length, double (*fn)(double, uint32_t &)) {
-  ModSample s;
-  s.name = name;
-  s.volume = volume;
-  uint32_t st = 12345;
-  for (int i = 0; i < length; ++i) s.data.push_back(to8(fn(i / kModRate, st)));
-  if (s.data.size() % 2) s.data.push_back(0);
-  return s;
-}
-double rnd(uint32_t &st) {
-  st = st * 1664525u + 1013904223u;
-  return ((st >> 8) & 0xFFFF) / 32768.0 - 1.0;
-}
-double kick(double t, uint32_t &) {
-  double f = 45 + 110 * std::exp(-t * 30);
-  double ph = 45 * t + 110 * (1 - std::exp(-t * 30)) / 30;
-  (void)f;
-  return std::sin(kTwoPi * ph) * std::exp(-t * 9) * 1.1;
-}
-double snare(double t, uint32_t &st) {
-  return (rnd(st) * 0.7 + std::sin(kTwoPi * 185 * t) * 0.5) * std::exp(-t * 16);
-}
-double hat(double t, uint32_t &st) {
-  double a = rnd(st), b = rnd(st);
-  return (a - b) * 0.4 * std::exp(-t * 45);  // differenced noise: only the highs
-}
-double bell(double t, uint32_t &) {
-  double f = 8287.0 / 32.0;  // the pitch of the looped instruments an octave up
-  return (std::sin(kTwoPi * f * t) * 0.7 + std::sin(kTwoPi * f * 2 * t) * 0.25 * std::exp(-t * 3) +
-          std::sin(kTwoPi * f * 3 * t) * 0.12 * std::exp(-t * 6)) *
-         std::exp(-t * 2.2);
-}
-double pluck(double t, uint32_t &) {
-  double f = 8287.0 / 64.0;
-  double v = 0;
-  for (int h = 1; h <= 6; ++h) v += std::sin(kTwoPi * f * h * t) / h * std::exp(-t * (3 + h * 3));
-  return v * 0.9;
-}
-
-void add_instruments(Module &m) {
-  m.samples[kLead - 1] = looped("lead", 32, 24, wave_pulse, 0.65, 40);
-  m.samples[kBass - 1] = looped("bass", 64, 16, wave_bass, 0.7, 52);
-  m.samples[kChord - 1] = looped("chords", 64, 8, wave_saw, 0.75, 22);
-  m.samples[kKick - 1] = oneshot("kick", 64, 2600, kick);
-  m.samples[kSnare - 1] = oneshot("snare", 44, 2200, snare);
-  m.samples[kHat - 1] = oneshot("hat", 26, 700, hat);
-  m.samples[kBell - 1] = oneshot("bell", 44, 9000, bell);
-  m.samples[kFlute - 1] = looped("flute", 32, 10, wave_flute, 0.8, 42);
-  m.samples[kPluck - 1] = oneshot("pluck", 50, 5000, pluck);
-}
-
-struct Style {
-  int root;            // semitone of the key, 0 = C
-  bool minor;
-  int speed, tempo;
-  int prog_a[8];       // chords of section A (scale degrees 0..6), one per bar
-  int prog_b[8];       // chords of section B
-  int lead;            // sample slot of the melody
-  int drums;           // 0 backbeat, 1 half time, 2 driving, 3 gentle
-  int bass;            // 0 roots, 1 syncopated, 2 walking eighths
-  uint32_t seed;
-};
-
-const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
-const int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
-
-int scale_semi(const Style &s, int degree) {
-  const int *sc = s.minor ? kMinor : kMajor;
+int scale_semi(const Tune &t, int degree) {
   int oct = degree >= 0 ? degree / 7 : -((-degree + 6) / 7);
-  int d = degree - oct * 7;
-  return oct * 12 + sc[d];
+  return oct * 12 + t.scale[degree - oct * 7];
 }
 
-// Note index of a scale degree (0 = the key's root in octave base).
-int note_of(const Style &s, int degree, int base_octave) {
-  int n = base_octave * 12 + s.root + scale_semi(s, degree);
+int clamp_note(int n) {
   while (n > 35) n -= 12;
   while (n < 0) n += 12;
   return n;
 }
 
+// Note index of a scale degree, with degree 0 the tonic in octave `octave`.
+int note_of(const Tune &t, int degree, int octave) { return clamp_note(octave * 12 + t.root + scale_semi(t, degree)); }
+
 void set(ModPattern &p, int row, int ch, int sample, int note, int effect = 0, int param = 0) {
+  if (row < 0 || row > 63) return;
   ModCell &c = p.cells[row][ch];
   c.sample = sample;
   c.note = note;
@@ -174,82 +103,121 @@ void set(ModPattern &p, int row, int ch, int sample, int note, int effect = 0, i
   c.param = param;
 }
 
-void drum_bar(ModPattern &p, int style, int bar, bool fill) {
-  int r0 = bar * 16;
-  auto hit = [&](int step, int slot, int vol) {
-    set(p, r0 + step, 0, slot, 12, vol >= 0 ? 0xC : 0, vol >= 0 ? vol : 0);
-  };
-  switch (style) {
-    case 0:
-      hit(0, kKick, -1); hit(2, kHat, 24); hit(4, kSnare, -1); hit(6, kHat, 24);
-      hit(8, kKick, -1); hit(10, kKick, 40); hit(12, kSnare, -1); hit(14, kHat, 24);
-      break;
-    case 1:
-      hit(0, kKick, -1); hit(4, kHat, 20); hit(8, kSnare, -1); hit(11, kKick, 44); hit(14, kHat, 20);
-      break;
-    case 2:
-      for (int st = 0; st < 16; st += 2) hit(st, kHat, 22);
-      hit(0, kKick, -1); hit(4, kSnare, -1); hit(7, kKick, 48); hit(8, kKick, -1); hit(12, kSnare, -1);
-      break;
-    default:
-      hit(0, kKick, 48); hit(6, kHat, 18); hit(8, kHat, 22); hit(12, kSnare, 28); hit(14, kHat, 18);
-      break;
-  }
-  if (fill) {
-    hit(12, kSnare, 40); hit(13, kSnare, 34); hit(14, kSnare, 48); hit(15, kSnare, 56);
+void set_effect(ModPattern &p, int row, int ch, int effect, int param) {
+  if (row < 0 || row > 63) return;
+  p.cells[row][ch].effect = effect;
+  p.cells[row][ch].param = param;
+}
+
+// ---- drums, bass and accompaniment ------------------------------------------
+
+const HitSpec &hit_of(const Tune &t, int slot) {
+  switch (slot) {
+    case kKick: return t.kick;
+    case kSnare: return t.snare;
+    case kHat: return t.hat;
+    case kPerc: return t.perc;
+    default: return t.extra;
   }
 }
 
-void bass_bar(ModPattern &p, const Style &s, int bar, int chord, int next_chord) {
-  int r0 = bar * 16;
-  int root = note_of(s, chord, 0);
-  int fifth = note_of(s, chord + 4, 0);
-  int oct = root + 12 <= 35 ? root + 12 : root;
-  switch (s.bass) {
-    case 0:
-      set(p, r0, 1, kBass, root); set(p, r0 + 6, 1, kBass, root); set(p, r0 + 8, 1, kBass, fifth);
-      set(p, r0 + 12, 1, kBass, oct, 0xC, 36);
-      break;
-    case 1:
-      set(p, r0, 1, kBass, root); set(p, r0 + 3, 1, kBass, root); set(p, r0 + 6, 1, kBass, fifth);
-      set(p, r0 + 10, 1, kBass, oct); set(p, r0 + 12, 1, kBass, fifth);
-      set(p, r0 + 14, 1, kBass, note_of(s, next_chord, 0));
-      break;
-    default: {
-      // walking eighths: root, root, third, octave, fifth, third, octave, approach
-      const int rel[7] = {0, 0, 2, -1, 4, 2, -1};
-      int next_root = note_of(s, next_chord, 0);
-      for (int k = 0; k < 8; ++k) {
-        int n;
-        if (k == 7) n = next_root > root ? next_root - 1 : (next_root < 35 ? next_root + 1 : next_root);
-        else n = rel[k] < 0 ? oct : note_of(s, chord + rel[k], 0);
-        set(p, r0 + 2 * k, 1, kBass, n);
-      }
-      break;
+void drum_bar(ModPattern &p, const Tune &t, int bar, const char *fig) {
+  int r0 = bar * t.bar_rows;
+  for (int k = 0; k < t.bar_rows && fig[k]; ++k) {
+    char c = fig[k];
+    int slot = 0, shift = 0;
+    switch (c) {
+      case 'K': case 'k': slot = kKick; break;
+      case 'S': case 's': slot = kSnare; break;
+      case 'H': case 'h': slot = kHat; break;
+      case 'P': case 'p': slot = kPerc; break;
+      case 'T': slot = kPerc; shift = 5; break;
+      case 'L': slot = kPerc; shift = -5; break;
+      case 'X': case 'x': slot = kExtra; break;
+      default: continue;
     }
+    const HitSpec &h = hit_of(t, slot);
+    bool soft = c >= 'a' && c <= 'z';
+    set(p, r0 + k, kChDrums, slot, clamp_note(h.note + shift), soft ? 0xC : 0, soft ? h.volume / 2 : 0);
   }
 }
 
-void chord_bar(ModPattern &p, const Style &s, int bar, int chord, bool sparse) {
-  int r0 = bar * 16;
-  int third = scale_semi(s, chord + 2) - scale_semi(s, chord);
-  int fifth = scale_semi(s, chord + 4) - scale_semi(s, chord);
-  int param = (third << 4) | (fifth & 0x0F);
-  int n = note_of(s, chord, 2);
-  if (n > 26) n -= 12;
-  for (int k = 0; k < 16; ++k) {
-    bool strike = sparse ? (k == 0 || k == 8) : (k % 4 == 0 || k == 6 || k == 14);
-    if (strike) set(p, r0 + k, 2, kChord, n, 0x0, param);
-    else set(p, r0 + k, 2, 0, -1, 0x0, param);
+// The intro's first bars: the groove without kick and snare, over a kick on the one.
+std::string light_groove(const char *fig, int rows) {
+  std::string s(fig, static_cast<size_t>(rows));
+  for (char &c : s)
+    if (c == 'K' || c == 'k' || c == 'S' || c == 's') c = '.';
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  s[0] = 'K';
+  return s;
+}
+
+// The variations' groove: soft hats in the gaps on the beats' halves.
+std::string busy_groove(const char *fig, int rows) {
+  std::string s(fig, static_cast<size_t>(rows));
+  for (int k = 2; k < rows; k += 4)
+    if (s[static_cast<size_t>(k)] == '.') s[static_cast<size_t>(k)] = 'h';
+  return s;
+}
+
+// The breakdown's groove: a kick on the one, soft hats on the beats.
+std::string sparse_groove(int rows) {
+  std::string s(static_cast<size_t>(rows), '.');
+  for (int k = 4; k < rows; k += 4) s[static_cast<size_t>(k)] = 'h';
+  s[0] = 'k';
+  return s;
+}
+
+void bass_bar(ModPattern &p, const Tune &t, int bar, const char *fig, int chord, int next) {
+  int r0 = bar * t.bar_rows;
+  int root = t.bass_octave * 12 + ((t.root + scale_semi(t, chord)) % 12 + 12) % 12;
+  int next_root = t.bass_octave * 12 + ((t.root + scale_semi(t, next)) % 12 + 12) % 12;
+  auto rel = [&](int d) { return root + scale_semi(t, chord + d) - scale_semi(t, chord); };
+  for (int k = 0; k < t.bar_rows && fig[k]; ++k) {
+    int n = -1, vol = -1;
+    switch (fig[k]) {
+      case 'R': n = root; break;
+      case 'r': n = root; vol = t.bass_tone.volume / 2; break;
+      case 'F': n = rel(4); break;
+      case 'O': n = root + 12; break;
+      case 'T': n = rel(2); break;
+      case '7': n = rel(6); break;
+      case 'S': n = rel(1); break;
+      case 'N': n = next_root; break;
+      case 'A': n = next_root > root ? next_root - 1 : next_root + 1; break;
+      case 'x': set_effect(p, r0 + k, kChBass, 0xC, 0); continue;
+      default: continue;
+    }
+    if (n > 35) n -= 12;
+    set(p, r0 + k, kChBass, kBass, n, vol >= 0 ? 0xC : 0, vol >= 0 ? vol : 0);
   }
 }
 
-// Melody rhythms: onsets over the 16 steps of a bar.
-const char *const kRhythms[] = {
-    "x..x..x.x...x...", "x...x...x.x.x...", "x.x.x...x...x.x.", "x.......x...x...",
-    "x..x..x...x.x...", "x...x.x.x...x.x.", "..x.x.x.x...x...", "x.x...x.x.x.....",
-};
-const int kRhythmCount = 8;
+void comp_bar(ModPattern &p, const Tune &t, int bar, const char *fig, int chord) {
+  int r0 = bar * t.bar_rows;
+  int third = scale_semi(t, chord + 2) - scale_semi(t, chord);
+  int fifth = scale_semi(t, chord + 4) - scale_semi(t, chord);
+  int arp = (third << 4) | (fifth & 0x0F);
+  int base = t.comp_octave * 12 + ((t.root + scale_semi(t, chord)) % 12 + 12) % 12;
+  if (base + fifth > 35) base -= 12;
+  for (int k = 0; k < t.bar_rows && fig[k]; ++k) {
+    int n = -1;
+    switch (fig[k]) {
+      case 'X': set(p, r0 + k, kChComp, kComp, base, 0x0, arp); continue;
+      case '-': set_effect(p, r0 + k, kChComp, 0x0, arp); continue;
+      case 'x': set_effect(p, r0 + k, kChComp, 0xC, 0); continue;
+      case '1': n = base; break;
+      case '3': n = base + third; break;
+      case '5': n = base + fifth; break;
+      case '7': n = base + scale_semi(t, chord + 6) - scale_semi(t, chord); break;
+      case '8': n = base + 12; break;
+      default: continue;
+    }
+    set(p, r0 + k, kChComp, kComp, clamp_note(n));
+  }
+}
+
+// ---- melody -----------------------------------------------------------------
 
 // A motif: a rhythm and the melodic steps between its notes (in scale
 // degrees). Played over different chords it keeps its shape, so phrases
@@ -259,8 +227,8 @@ struct Motif {
   int steps[16];
 };
 
-Motif make_motif(Rng &rng, int rhythm) {
-  Motif m{kRhythms[rhythm], {}};
+Motif make_motif(Rng &rng, const char *rhythm) {
+  Motif m{rhythm, {}};
   static const int kSteps[10] = {-2, -1, -1, 1, 1, 1, 2, 0, -3, 3};
   int dir = rng_below(rng, 2) ? 1 : -1;
   for (int k = 0; k < 16; ++k) {
@@ -271,9 +239,10 @@ Motif make_motif(Rng &rng, int rhythm) {
   return m;
 }
 
-int nearest_chord_tone(int chord, int deg, bool root_only) {
+// The chord tone nearest to `deg` inside lo..hi (the root alone for a cadence).
+int nearest_chord_tone(int chord, int deg, bool root_only, int lo, int hi) {
   int best = deg, bestd = 99;
-  for (int t = chord - 14; t <= chord + 14; ++t) {
+  for (int t = lo; t <= hi; ++t) {
     int rel = ((t - chord) % 7 + 7) % 7;
     if (rel != 0 && (root_only || (rel != 2 && rel != 4))) continue;
     int d = std::abs(t - deg);
@@ -285,167 +254,581 @@ int nearest_chord_tone(int chord, int deg, bool root_only) {
   return best;
 }
 
-// Plays a motif in one bar over `chord`, starting at the chord tone nearest
-// to `prev`; strong beats land on chord tones. A cadence ends on the chord's
-// root and holds it. Long notes get a gentle vibrato. Returns the last degree.
-int play_motif(ModPattern &p, const Style &s, int bar, int chord, int prev, const Motif &m,
-               bool cadence, int instrument) {
-  int r0 = bar * 16;
-  int deg = nearest_chord_tone(chord, prev, false);
-  int last_onset = -1;
+// The highest degree (at most a tenth above the tonic) whose note fits under
+// the top of the period table in `octave`; the melody keeps to the ten
+// degrees below it.
+int top_degree(const Tune &t, int octave) {
+  int hi = 9;
+  while (hi > -7 && octave * 12 + t.root + scale_semi(t, hi) > 35) --hi;
+  return hi;
+}
+
+// Plays a motif in one bar over `chord`, starting near `prev`; notes on the
+// beats land on chord tones, and a cadence ends on the chord's root. Returns
+// the last degree. Long notes get a gentle vibrato, notes off the beat are
+// a little softer.
+int play_motif(ModPattern &p, const Tune &t, int bar, int chord, int prev, const Motif &m, bool cadence,
+               int instrument, int octave) {
+  int r0 = bar * t.bar_rows;
   int onsets[16], count = 0;
-  for (int k = 0; k < 16; ++k)
+  for (int k = 0; k < t.bar_rows && m.rhythm[k]; ++k)
     if (m.rhythm[k] == 'x') onsets[count++] = k;
+  const ToneSpec &tone = instrument == kLead ? t.lead : t.alt;
+  int hi = top_degree(t, octave), lo = hi - 9;
+  int deg = nearest_chord_tone(chord, prev, false, lo, hi);
   for (int i = 0; i < count; ++i) {
     int k = onsets[i];
     if (i > 0) deg += m.steps[i];
-    if (k % 4 == 0) deg = nearest_chord_tone(chord, deg, false);
-    if (cadence && i == count - 1) deg = nearest_chord_tone(chord, deg, true);
-    while (deg < 1) deg += 7;   // keep the tune in the lead's register
-    while (deg > 10) deg -= 7;
+    // a line that runs out of the register turns back rather than jumping an octave
+    if (deg > hi) deg = 2 * hi - deg;
+    if (deg < lo) deg = 2 * lo - deg;
+    if (k % 4 == 0) deg = nearest_chord_tone(chord, deg, false, lo, hi);
+    if (cadence && i == count - 1) deg = nearest_chord_tone(chord, deg, true, lo, hi);
     bool strong = k % 4 == 0;
-    set(p, r0 + k, 3, instrument, note_of(s, deg, 1), strong ? 0 : 0xC, strong ? 0 : 46);
-    last_onset = k;
+    int vol = tone.volume * 3 / 4;
+    set(p, r0 + k, kChLead, instrument, note_of(t, deg, octave), strong ? 0 : 0xC, strong ? 0 : vol);
   }
-  // vibrato on the rows of notes held for a beat or more
-  for (int i = 0; i < count; ++i) {
-    int from = onsets[i], to = i + 1 < count ? onsets[i + 1] : 16;
-    if (to - from < 4) continue;
-    for (int k = from + 2; k < to; ++k) set(p, r0 + k, 3, 0, -1, 0x4, 0x24);
+  if (tone.decay == 0.0) {
+    for (int i = 0; i < count; ++i) {
+      int from = onsets[i], to = i + 1 < count ? onsets[i + 1] : t.bar_rows;
+      if (to - from < 4) continue;
+      for (int k = from + 2; k < to; ++k) set_effect(p, r0 + k, kChLead, 0x4, 0x23);
+    }
   }
-  (void)last_onset;
   return deg;
 }
 
-ModPattern blank_pattern() { return ModPattern{}; }
+// ---- sections ---------------------------------------------------------------
 
-void head(ModPattern &p, const Style &s) {
-  p.cells[0][0].effect = 0xF;
-  p.cells[0][0].param = s.speed;
-  p.cells[0][1].effect = 0xF;
-  p.cells[0][1].param = s.tempo;
+struct Composer {
+  const Tune &t;
+  Motif motif[4];
+};
+
+int prog_of(char section) {
+  switch (section) {
+    case 'a': case 'v': return kProgAnswer;
+    case 'B': return kProgB;
+    case 'b': return kProgBAnswer;
+    case 'C': return kProgBreak;
+    case 'T': return kProgTurn;
+    default: return kProgA;
+  }
 }
 
-Module compose_song(const char *title, const Style &s) {
+// The melody of a theme section: motif, answer, motif, then an ending that is
+// open (a half close) in the first half of a pair and closed in the second.
+void theme_melody(ModPattern &p, const Composer &c, const int *chords, bool contrast, bool closed, int instrument,
+                  int octave) {
+  const Tune &t = c.t;
+  const Motif &first = contrast ? c.motif[2] : c.motif[0];
+  const Motif &second = contrast ? c.motif[2] : c.motif[1];
+  int deg = contrast ? 7 : 4;
+  deg = play_motif(p, t, 0, chords[0], deg, first, false, instrument, octave);
+  deg = play_motif(p, t, 1, chords[1], deg, second, false, instrument, octave);
+  deg = play_motif(p, t, 2, chords[2], deg, contrast ? c.motif[1] : first, false, instrument, octave);
+  play_motif(p, t, 3, chords[3], deg, closed ? c.motif[3] : c.motif[1], true, instrument, octave);
+}
+
+// Variations dress the theme: a passing note between notes a beat or more
+// apart.
+void ornament(ModPattern &p, const Tune &t, int rows) {
+  int last = -1;
+  for (int r = 0; r <= rows; ++r) {
+    bool onset = r < rows && p.cells[r][kChLead].note >= 0;
+    if (!onset && r < rows) continue;
+    if (last >= 0 && r < rows && r - last >= 6) {
+      int a = p.cells[last][kChLead].note, b = p.cells[r][kChLead].note;
+      int mid = last + (r - last) / 2;
+      if (a != b && (mid % 2) == 0) {
+        // the scale tone between the two, or a neighbour of a repeated one
+        int want = (a + b) / 2;
+        int best = a, bestd = 99;
+        for (int d = -14; d <= 21; ++d) {
+          int n = note_of(t, d, t.lead_octave);
+          if (n == a || n == b) continue;
+          if (std::abs(n - want) < bestd) {
+            bestd = std::abs(n - want);
+            best = n;
+          }
+        }
+        if (std::abs(best - a) <= 4 && std::abs(best - b) <= 4)
+          set(p, mid, kChLead, p.cells[last][kChLead].sample, best, 0xC, 30);
+      }
+    }
+    last = r;
+  }
+}
+
+ModPattern make_section(const Composer &c, char kind, char next) {
+  const Tune &t = c.t;
+  ModPattern p{};
+  const int *chords = t.prog[prog_of(kind)];
+  bool contrast = kind == 'B' || kind == 'b';
+  const char *groove = t.groove[contrast ? 1 : 0];
+  const char *bass = t.bass[contrast ? 1 : 0];
+  const char *comp = t.comp[contrast ? 1 : 0];
+  int rows = 4 * t.bar_rows;
+  bool fill_last = kind == 'T' || kind == 'I' || next != kind + ('a' - 'A');
+  for (int bar = 0; bar < 4; ++bar) {
+    int chord = chords[bar];
+    int next_chord = bar < 3 ? chords[bar + 1] : t.prog[prog_of(next)][0];
+    std::string g = groove;
+    if (kind == 'I' && bar < 2) g = light_groove(groove, t.bar_rows);
+    if (kind == 'V' || kind == 'v') g = busy_groove(groove, t.bar_rows);
+    if (kind == 'C') g = sparse_groove(t.bar_rows);
+    if (bar == 3 && fill_last && kind != 'C') g = t.fill;
+    drum_bar(p, t, bar, g.c_str());
+    if (kind == 'C') {
+      // the breakdown: the bass holds each chord's root, the accompaniment
+      // thins out to its contrast figure
+      std::string pedal(static_cast<size_t>(t.bar_rows), '.');
+      pedal[0] = 'R';
+      if (bar == 3) pedal[static_cast<size_t>(t.bar_rows) - 2] = 'A';
+      bass_bar(p, t, bar, pedal.c_str(), chord, next_chord);
+    } else {
+      bass_bar(p, t, bar, bass, chord, next_chord);
+    }
+    comp_bar(p, t, bar, kind == 'C' ? t.comp[1] : comp, chord);
+  }
+  switch (kind) {
+    case 'A': case 'a':
+      theme_melody(p, c, chords, false, kind == 'a', kLead, t.lead_octave);
+      break;
+    case 'B': case 'b':
+      theme_melody(p, c, chords, true, kind == 'b', kLead, t.lead_octave);
+      break;
+    case 'V': case 'v': {
+      // the theme on the other instrument, dressed with passing notes
+      theme_melody(p, c, chords, false, kind == 'v', kAlt, t.lead_octave);
+      ornament(p, t, rows);
+      if (t.echo > 0) {
+        for (int r = 0; r < rows; ++r) p.cells[r][kChComp] = ModCell{};
+        for (int r = 0; r < rows; ++r) {
+          const ModCell &m = p.cells[r][kChLead];
+          if (m.note < 0) continue;
+          int er = r + t.echo;
+          if (er < rows && p.cells[er][kChLead].note < 0)
+            set(p, er, kChComp, m.sample, clamp_note(m.note - 12), 0xC, t.alt.volume / 3);
+        }
+      }
+      break;
+    }
+    case 'C': {
+      // long notes of the other instrument over the chords: thirds, fifths and
+      // roots, each in the octave nearest the note before, inside the melody's register
+      int hi = top_degree(t, t.lead_octave), lo = hi - 9;
+      int prev = (lo + hi) / 2;
+      auto near = [&](int d) {
+        int best = d, bestd = 99;
+        for (int k = -3; k <= 3; ++k) {
+          int c = d + 7 * k;
+          if (c >= lo && c <= hi && std::abs(c - prev) < bestd) {
+            bestd = std::abs(c - prev);
+            best = c;
+          }
+        }
+        prev = best;
+        return best;
+      };
+      for (int bar = 0; bar < 4; ++bar) {
+        int ch = chords[bar];
+        int r0 = bar * t.bar_rows;
+        set(p, r0, kChLead, kAlt, note_of(t, near(ch + 2), t.lead_octave));
+        set(p, r0 + t.bar_rows / 2 + (bar % 2) * 2, kChLead, kAlt, note_of(t, near(ch + (bar % 2 ? 4 : 7)), t.lead_octave),
+            0xC, t.alt.volume * 3 / 4);
+      }
+      break;
+    }
+    case 'T': {
+      // the turnaround: the answer motif, the motif, and a climb over the last
+      // chord that leads back into the top
+      int deg = play_motif(p, t, 0, chords[0], 4, c.motif[1], false, kLead, t.lead_octave);
+      deg = play_motif(p, t, 1, chords[1], deg, c.motif[0], false, kLead, t.lead_octave);
+      deg = play_motif(p, t, 2, chords[2], deg, c.motif[1], true, kLead, t.lead_octave);
+      int r0 = 3 * t.bar_rows;
+      // up to the fifth of the last chord, or to its root where the fifth is out of reach
+      int hi = top_degree(t, t.lead_octave);
+      int from = chords[3] + 1 + 3 <= hi ? chords[3] + 1 : chords[3] - 3;
+      while (from + 3 > hi) from -= 7;
+      for (int i = 0, k = 0; k < t.bar_rows; k += t.bar_rows / 4, ++i)
+        set(p, r0 + k, kChLead, kLead, note_of(t, from + i, t.lead_octave), i == 0 ? 0 : 0xC, t.lead.volume * (2 + i) / 6);
+      break;
+    }
+    default:
+      break;  // the intro has no melody
+  }
+  if (rows < 64) set_effect(p, rows - 1, kChBass, 0xD, 0);  // three-beat bars: shorter patterns
+  return p;
+}
+
+Module compose_song(const char *title, const Tune &t) {
   Module m;
   m.title = title;
-  add_instruments(m);
-  Rng rng{s.seed};
-  // Pattern 0: intro (bass, chords, drums) over the first half of A.
-  // Patterns 1, 2: section A with melody; 3, 4: section B; 5: A again with
-  // the melody an octave up over a busier drum part; 6: ending turn.
-  std::vector<ModPattern> pats(7, blank_pattern());
-  for (int bar = 0; bar < 4; ++bar) {
-    drum_bar(pats[0], bar < 2 ? 3 : s.drums, bar, bar == 3);
-    bass_bar(pats[0], s, bar, s.prog_a[bar], s.prog_a[(bar + 1) % 8]);
-    chord_bar(pats[0], s, bar, s.prog_a[bar], bar < 2);
-  }
-  int r_main = rng_below(rng, kRhythmCount), r_alt = rng_below(rng, kRhythmCount), r_b = rng_below(rng, kRhythmCount);
-  if (r_alt == r_main) r_alt = (r_main + 3) % kRhythmCount;
-  if (r_b == r_main) r_b = (r_main + 5) % kRhythmCount;
-  Motif m1 = make_motif(rng, r_main), m2 = make_motif(rng, r_alt), m3 = make_motif(rng, r_b);
-  Motif m4 = make_motif(rng, r_alt), cad = make_motif(rng, 3);
-  int echo = s.lead == kBell ? kFlute : kBell;  // the last A is played on another instrument
-  for (int half = 0; half < 2; ++half) {
-    ModPattern &pa = pats[1 + half];
-    ModPattern &pb = pats[3 + half];
-    ModPattern &pc = pats[5 + half];
-    for (int bar = 0; bar < 4; ++bar) {
-      int c = s.prog_a[half * 4 + bar];
-      int cb = s.prog_b[half * 4 + bar];
-      drum_bar(pa, s.drums, bar, bar == 3 && half == 1);
-      drum_bar(pb, s.drums == 3 ? 3 : (s.drums + 1) % 3, bar, bar == 3);
-      drum_bar(pc, s.drums == 3 ? 0 : 2, bar, bar == 3);
-      bass_bar(pa, s, bar, c, s.prog_a[(half * 4 + bar + 1) % 8]);
-      bass_bar(pb, s, bar, cb, s.prog_b[(half * 4 + bar + 1) % 8]);
-      bass_bar(pc, s, bar, c, s.prog_a[(half * 4 + bar + 1) % 8]);
-      chord_bar(pa, s, bar, c, false);
-      chord_bar(pb, s, bar, cb, bar % 2 == 1);
-      chord_bar(pc, s, bar, c, false);
+  uint32_t seed = t.seed;
+  m.samples[kLead - 1] = make_tone(t.lead, seed + 1);
+  m.samples[kAlt - 1] = make_tone(t.alt, seed + 2);
+  m.samples[kBass - 1] = make_tone(t.bass_tone, seed + 3);
+  m.samples[kComp - 1] = make_tone(t.comp_tone, seed + 4);
+  m.samples[kKick - 1] = make_hit(t.kick, seed + 5);
+  m.samples[kSnare - 1] = make_hit(t.snare, seed + 6);
+  m.samples[kHat - 1] = make_hit(t.hat, seed + 7);
+  m.samples[kPerc - 1] = make_hit(t.perc, seed + 8);
+  m.samples[kExtra - 1] = make_hit(t.extra, seed + 9);
+  Rng rng{seed};
+  Composer c{t, {}};
+  for (int i = 0; i < 4; ++i) c.motif[i] = make_motif(rng, t.rhythm[i]);
+  // one pattern for each kind of section, in order of first appearance
+  const char *form = t.form;
+  int n = static_cast<int>(std::strlen(form));
+  char kinds[32];
+  int kind_count = 0;
+  for (int i = 0; i < n; ++i) {
+    int idx = -1;
+    for (int k = 0; k < kind_count; ++k)
+      if (kinds[k] == form[i]) idx = k;
+    if (idx < 0) {
+      idx = kind_count;
+      kinds[kind_count++] = form[i];
+      m.patterns.push_back(make_section(c, form[i], form[(i + 1) % n]));
     }
-    // A: motif, answer, motif again over the next chord, cadence (the
-    // second half ends on the key's root)
-    int deg = 5;
-    deg = play_motif(pa, s, 0, s.prog_a[half * 4 + 0], deg, m1, false, s.lead);
-    deg = play_motif(pa, s, 1, s.prog_a[half * 4 + 1], deg, m2, false, s.lead);
-    deg = play_motif(pa, s, 2, s.prog_a[half * 4 + 2], deg, m1, false, s.lead);
-    play_motif(pa, s, 3, s.prog_a[half * 4 + 3], deg, half == 0 ? m4 : cad, true, s.lead);
-    // B: a new motif higher up, answered the same way
-    deg = 8;
-    deg = play_motif(pb, s, 0, s.prog_b[half * 4 + 0], deg, m3, false, s.lead);
-    deg = play_motif(pb, s, 1, s.prog_b[half * 4 + 1], deg, m3, false, s.lead);
-    deg = play_motif(pb, s, 2, s.prog_b[half * 4 + 2], deg, m2, false, s.lead);
-    play_motif(pb, s, 3, s.prog_b[half * 4 + 3], deg, cad, true, s.lead);
-    // A once more on the echo instrument
-    for (int row = 0; row < 64; ++row) {
-      ModCell mc = pa.cells[row][3];
-      if (mc.sample == s.lead) mc.sample = echo;
-      pc.cells[row][3] = mc;
-    }
+    m.order.push_back(idx);
   }
-  for (ModPattern &p : pats) head(p, s);
-  m.patterns = pats;
-  m.order = {0, 1, 2, 3, 4, 1, 2, 5, 6};
-  // Long enough before the loop: at least 50 seconds for every style.
-  while (module_seconds(m) < 50.0 && m.order.size() < 120) {
-    m.order.insert(m.order.end() - 2, {3, 4});
+  // tempo on the first row: six ticks a row, four rows a beat
+  set_effect(m.patterns[0], 0, kChComp, 0xF, t.swing ? 7 : 6);
+  set_effect(m.patterns[0], 0, kChLead, 0xF, t.bpm);
+  if (t.swing) {
+    // the speed changes on every row, in whichever channel has its effect free
+    static const int kPrefer[4] = {kChDrums, kChBass, kChLead, kChComp};
+    for (ModPattern &p : m.patterns)
+      for (int row = 0; row < 4 * t.bar_rows; ++row) {
+        int speed = row % 2 ? 5 : 7;
+        bool done = false;
+        for (int ch = 0; ch < 4; ++ch)
+          if (p.cells[row][ch].effect == 0xF && p.cells[row][ch].param == speed) done = true;
+        for (int i = 0; i < 4 && !done; ++i) {
+          ModCell &c = p.cells[row][kPrefer[i]];
+          if (c.effect == 0 && c.param == 0) {
+            c.effect = 0xF;
+            c.param = speed;
+            done = true;
+          }
+        }
+      }
   }
   return m;
 }
 
-// Short jingles for the result screens: the phrase, then quiet bars so the
-// looping player does not repeat it at once.
+// ---- the tunes --------------------------------------------------------------
+
+// ToneSpec: name, wave, shape, bright, attack_bright, cycle, attack_cycles,
+//           attack_level, loop_cycles, beat, decay, volume
+// HitSpec:  name, kind, freq, sweep, decay, noise, colour, seconds, note, volume
+const Tune kTunes[11] = {
+    // wait: the menu. A warm welcome: electric piano over an organ, F major.
+    {"wait", 5, kIonian, 108, 16, "IAaBbVvT",
+     {{0, 5, 3, 4}, {0, 3, 4, 0}, {3, 4, 2, 5}, {3, 4, 1, 4}, {5, 3, 0, 4}, {3, 1, 4, 4}},
+     {"K.h.S.h.K.K.S.h.", "K.h.S.hxK.h.S.P."}, "K.h.S.h.S.SsS.SS",
+     {"R.....R.F...O...", "R..R..F...O.F.A."}, {"X---X---X---X---", "X---x...X---x..."},
+     {"x..x..x.x...x...", "x...x...x.x.x...", "x.x.x...x...x.x.", "x...x...x......."}, 1, 0, 1, 0,
+     {"e-piano", kWaveFm, 1, 0.2, 0.9, 32, 0, 0, 0, 1, 2.6, 64},
+     {"vibes", kWaveSine, 0, 0.3, 0.8, 32, 0, 0, 0, 2, 1.8, 61},
+     {"round bass", kWaveSaw, 0, 0.25, 0.6, 64, 12, 1.3, 1, 0, 0, 17},
+     {"drawbars", kWaveOrgan, 0.6, 0.6, 0.8, 64, 6, 0.7, 40, 1, 0, 11},
+     {"kick", kHitKick, 55, 1.8, 11, 0.3, 0.5, 0.32, 12, 57},
+     {"snare", kHitSnare, 190, 0, 14, 0.75, 0.6, 0.3, 24, 39},
+     {"hat", kHitHat, 420, 0, 40, 0.5, 0.9, 0.14, 24, 22},
+     {"shaker", kHitShaker, 0, 0, 22, 1, 0.8, 0.2, 24, 22},
+     {"block", kHitWood, 900, 0, 40, 0.2, 0.6, 0.15, 24, 30}, 101},
+    // score: the records and about pages. A relaxed lounge in E flat with a
+    // walking upright bass and brushes.
+    {"score", 3, kIonian, 92, 16, "IABVbCAT",
+     {{0, 5, 1, 4}, {2, 5, 1, 0}, {3, 3, 2, 5}, {1, 4, 0, 0}, {3, 2, 1, 4}, {0, 5, 1, 4}},
+     {"K..hs..hK.khs.hp", "K..hs..hk..hs.Xh"}, "K..hs..hs.s.SsSs",
+     {"R...T...F...A...", "R...F...O...A..."}, {"X--.....X--.X--.", "...X--..X--....."},
+     {"x..x..x...x.x...", "..x.x.x.x.......", "x...x..x..x.....", "x..x....x......."}, 1, 0, 1, 0,
+     {"muted horn", kWaveVoice, 4, 0.55, 0.9, 32, 10, 0.5, 64, 1, 0, 58},
+     {"guitar", kWavePluck, 0, 0.6, 0.7, 32, 0, 0, 0, 0, 2.5, 64},
+     {"upright", kWavePluck, 0, 0.2, 0.4, 64, 0, 0, 0, 0, 2.2, 57},
+     {"tine piano", kWaveFm, 2, 0.25, 0.8, 64, 0, 0, 0, 1, 2.2, 21},
+     {"soft kick", kHitKick, 60, 1.0, 14, 0.1, 0.3, 0.25, 12, 64},
+     {"brush", kHitSnare, 220, 0, 9, 0.95, 0.35, 0.35, 24, 57},
+     {"ride", kHitHat, 330, 0, 9, 0.3, 0.7, 0.45, 24, 42},
+     {"tap", kHitWood, 1200, 0, 60, 0.1, 0.5, 0.08, 24, 38},
+     {"ride bell", kHitMetal, 820, 0, 8, 0.05, 0.5, 0.4, 24, 42}, 202, true},
+    // level1: a garden in the morning. Flute and picked guitar in G major,
+    // shaker and wood block.
+    {"level1", 7, kIonian, 120, 16, "IAaBbVvaT",
+     {{0, 4, 5, 3}, {0, 4, 3, 0}, {3, 0, 3, 4}, {5, 3, 1, 4}, {5, 3, 0, 4}, {3, 4, 3, 4}},
+     {"K.h.S.hKK.h.S.hh", "K.hhS.h.K.hKS.hX"}, "K.h.S.hhS.X.SXSS",
+     {"R...F...R.O.F...", "R..R..F.R...O.A."}, {"1.3.5.8.5.3.1.3.", "1...5.8.3...5..."},
+     {"x.x.x...x...x.x.", "x...x.x.x.......", "..x.x.x.x...x...", "x...x...x......."}, 1, 0, 1, 0,
+     {"flute", kWaveTriangle, 0, 0.55, 1.0, 32, 14, 0.55, 96, 1, 0, 45},
+     {"marimba", kWaveFm, 4, 0.1, 0.7, 32, 0, 0, 0, 0, 6.0, 51},
+     {"soft bass", kWaveTriangle, 0, 0.8, 1.0, 64, 8, 1.4, 1, 0, 0, 30},
+     {"nylon", kWavePluck, 0, 0.5, 0.9, 64, 0, 0, 0, 0, 3.0, 43},
+     {"kick", kHitKick, 62, 1.4, 13, 0.2, 0.4, 0.28, 12, 51},
+     {"rim", kHitSnare, 320, 0, 22, 0.45, 0.8, 0.2, 24, 51},
+     {"shaker", kHitShaker, 0, 0, 26, 1, 0.75, 0.16, 24, 36},
+     {"cluck", kHitWood, 700, 0, 30, 0.2, 0.5, 0.2, 24, 45},
+     {"block", kHitWood, 1350, 0, 45, 0.1, 0.6, 0.12, 24, 42}, 303},
+    // level2: a cave. Slow, dark D dorian: an ocarina over a held pad, deep
+    // drums, drops of water, and an echo in the variation.
+    {"level2", 2, kDorian, 76, 16, "IACVaT",
+     {{0, 0, 3, 0}, {0, 3, 6, 0}, {2, 3, 6, 0}, {2, 3, 4, 0}, {0, 6, 5, 6}, {3, 6, 3, 4}},
+     {"K.....p...S..p..", "K..p..K...S....p"}, "K.....p...S.LLTT",
+     {"R...........F...", "R.......O...F..."}, {"3...............", "5.......3......."},
+     {"x.......x...x...", "x...x.......x...", "x.....x.x.......", "x.......x......."}, 1, 0, 1, 3,
+     {"ocarina", kWaveVoice, 1.5, 0.3, 0.7, 32, 16, 0.4, 80, 1, 0, 58},
+     {"cave bell", kWaveFm, 3, 0.3, 0.9, 32, 0, 0, 0, 1, 1.6, 52},
+     {"deep bass", kWaveSine, 0, 0.6, 1.0, 64, 6, 1.2, 1, 0, 0, 22},
+     {"dark pad", kWaveSaw, 0, 0.15, 0.05, 64, 40, 0.2, 64, 1, 0, 17},
+     {"deep drum", kHitTom, 48, 0.8, 6, 0.3, 0.2, 0.55, 12, 58},
+     {"echo snare", kHitSnare, 160, 0, 5, 0.85, 0.25, 0.55, 24, 58},
+     {"tick", kHitWood, 2400, 0, 80, 0.3, 0.9, 0.06, 24, 34},
+     {"drip", kHitDrip, 700, 1.2, 16, 0, 0, 0.22, 24, 58},
+     {"far tom", kHitTom, 110, 0.4, 9, 0.2, 0.3, 0.4, 12, 58}, 404},
+    // level3: a factory. Driving E phrygian at 140: a nasal chip lead over
+    // sixteenth-note bass, claps, anvils and steam.
+    {"level3", 4, kPhrygian, 140, 16, "IAaBbVvCT",
+     {{0, 1, 0, 6}, {0, 1, 6, 0}, {3, 1, 5, 6}, {3, 1, 6, 0}, {0, 0, 1, 1}, {5, 6, 1, 1}},
+     {"K.hKS.hKK.hKS.hX", "K.PhS.hPK.PhS.XP"}, "K.hKS.SSK.SSSSXX",
+     {"R.RRO.RRR.RRO.RA", "R.R.F.F.O.O.F.RA"}, {"X--X--X-X--X--X-", "X-x.X-x.X-x.X-x."},
+     {"x.xx..x.x.x.x...", "x..x..x..x..x...", "x.x.x.x.xx..x...", "x..x..x........."}, 1, 0, 1, 0,
+     {"chip lead", kWavePulse, 0.125, 0.9, 1.0, 32, 4, 1.3, 1, 0, 0, 60},
+     {"steel brass", kWaveFm, 3, 0.7, 1.0, 32, 8, 1.2, 48, 1, 0, 63},
+     {"drive bass", kWaveSaw, 0, 0.7, 1.0, 64, 6, 1.4, 1, 0, 0, 29},
+     {"pulse arp", kWavePulse, 0.3, 0.6, 0.9, 64, 2, 1.1, 1, 0, 0, 12},
+     {"punch kick", kHitKick, 52, 3.0, 16, 0.6, 0.7, 0.22, 12, 63},
+     {"clap", kHitClap, 0, 0, 18, 1, 0.7, 0.28, 24, 43},
+     {"steel hat", kHitHat, 560, 0, 55, 0.3, 1.0, 0.1, 24, 27},
+     {"anvil", kHitMetal, 470, 0, 14, 0.2, 0.6, 0.4, 24, 35},
+     {"steam", kHitShaker, 0, 0, 7, 1, 0.95, 0.45, 24, 23}, 505},
+    // level4: ice. A slow waltz in C lydian: a glass harmonica and a celesta,
+    // a music box, brushed ticks and chimes.
+    {"level4", 0, kLydian, 88, 12, "IAaVvBbT",
+     {{0, 1, 0, 1}, {0, 1, 5, 0}, {4, 5, 3, 1}, {5, 1, 4, 0}, {3, 1, 0, 1}, {5, 1, 4, 4}},
+     {"K...h...h...", "K...s...s..."}, "K...s...ssss",
+     {"R...F...F...", "R.......O..."}, {"1...3.5.8.5.", "8...5...3..."},
+     {"x.......x.x.", "x...x...x...", "x.x.x.x.x...", "x..........."}, 1, 0, 2, 4,
+     {"glass", kWaveSine, 0, 0.2, 0.7, 32, 20, 0.3, 128, 1, 0, 47},
+     {"celesta", kWaveFm, 3, 0.15, 0.9, 32, 0, 0, 0, 1, 3.2, 51},
+     {"frost bass", kWaveSine, 0, 0.2, 0.9, 64, 16, 0.5, 1, 0, 0, 20},
+     {"music box", kWaveFm, 5, 0.05, 0.6, 32, 0, 0, 0, 0, 4.5, 42},
+     {"snow kick", kHitKick, 70, 0.8, 16, 0.05, 0.2, 0.2, 12, 51},
+     {"brush", kHitShaker, 0, 0, 12, 1, 0.5, 0.3, 24, 51},
+     {"ice tick", kHitWood, 3000, 0, 90, 0.05, 0.9, 0.05, 24, 38},
+     {"chime", kHitMetal, 1900, 0, 6, 0.0, 0.5, 0.6, 24, 38},
+     {"crackle", kHitClap, 0, 0, 40, 1, 1.0, 0.15, 24, 32}, 606},
+    // level5: the desert. D hijaz: a reed pipe and an oud over a hand-drum
+    // rhythm (dum, tek).
+    {"level5", 2, kHijaz, 100, 16, "IABAbVCT",
+     {{0, 1, 0, 0}, {0, 6, 1, 0}, {3, 3, 6, 1}, {3, 6, 1, 0}, {0, 6, 0, 6}, {3, 6, 1, 1}},
+     {"P.X.x.X.P...X.x.", "P.X.P.X.x.P.X.xx"}, "P.X.P.XxXxXxXXXX",
+     {"R..R..F.R...F...", "R..F..R.O.F.R..A"}, {"1.5.8...1.5.3...", "1..5..8.3..5...."},
+     {"x..x..x.x.x.x...", "x.xx..x...x.....", "x...xx.x.x.x....", "x.x.x.....x....."}, 1, 0, 1, 0,
+     {"reed pipe", kWavePulse, 0.32, 0.75, 1.0, 32, 6, 0.8, 72, 1, 0, 54},
+     {"oud", kWavePluck, 0, 0.35, 1.0, 32, 0, 0, 0, 0, 3.2, 64},
+     {"low oud", kWavePluck, 0, 0.3, 0.7, 64, 0, 0, 0, 0, 2.0, 58},
+     {"qanun", kWavePluck, 0, 0.75, 1.0, 32, 0, 0, 0, 0, 4.0, 57},
+     {"kick", kHitKick, 58, 1.0, 12, 0.1, 0.3, 0.3, 12, 63},
+     {"clap", kHitClap, 0, 0, 24, 1, 0.55, 0.22, 24, 47},
+     {"riq", kHitHat, 980, 0, 24, 0.45, 0.95, 0.18, 24, 31},
+     {"dum", kHitTom, 85, 0.5, 10, 0.15, 0.3, 0.35, 12, 64},
+     {"tek", kHitWood, 1100, 0, 38, 0.5, 0.9, 0.12, 24, 63}, 707},
+    // level6: a temple. F harmonic minor at 70: a choir and a temple bell,
+    // an organ, a gong and frame drums.
+    {"level6", 5, kHarmonicMinor, 70, 16, "IABVAT",
+     {{0, 5, 3, 4}, {0, 3, 4, 0}, {5, 3, 5, 4}, {3, 0, 4, 0}, {0, 5, 0, 5}, {3, 5, 4, 4}},
+     {"K.......p...k...", "K.....k.p...k.p."}, "K.......L.L.T.TT",
+     {"R...............", "R.......F......."}, {"X---------------", "8..............."},
+     {"x.......x.......", "x.....x.x.......", "x...x...x...x...", "x..............."}, 1, 0, 1, 4,
+     {"choir", kWaveVoice, 3, 0.45, 0.2, 32, 24, 0.15, 104, 2, 0, 58},
+     {"temple bell", kWaveFm, 1.4, 0.5, 1.0, 32, 0, 0, 0, 1, 1.3, 52},
+     {"pedal", kWaveOrgan, 0.3, 0.4, 0.4, 64, 4, 0.8, 1, 0, 0, 17},
+     {"organ", kWaveOrgan, 1.0, 0.7, 0.5, 64, 20, 0.5, 60, 1, 0, 20},
+     {"frame drum", kHitTom, 65, 0.3, 7, 0.3, 0.2, 0.5, 12, 58},
+     {"finger cymbal", kHitMetal, 2200, 0, 5, 0.0, 0.5, 0.7, 24, 32},
+     {"rim", kHitWood, 800, 0, 50, 0.3, 0.5, 0.1, 24, 43},
+     {"low drum", kHitTom, 95, 0.3, 8, 0.2, 0.3, 0.45, 12, 58},
+     {"gong", kHitGong, 90, 0, 1.4, 0.1, 0.4, 1.6, 12, 58}, 808},
+    // level7: a meadow at noon. Bouncy A major at 160: a plucked string and a
+    // whistle, an accordion on the off-beats, cowbell and claps.
+    {"level7", 9, kIonian, 160, 16, "IAaAaBbBbVvT",
+     {{0, 3, 4, 0}, {0, 5, 4, 0}, {3, 0, 4, 0}, {3, 0, 1, 4}, {5, 1, 3, 4}, {3, 4, 3, 4}},
+     {"K...S...K.K.S..X", "K...S.P.K...S.P."}, "K...S...S.SSS.XX",
+     {"R...F...R...F...", "R...O...F...A..."}, {"..X-..X-..X-..X-", "..X-..X-..X-X-X-"},
+     {"x.x.x.x.x...x...", "x...x.x.x.x.x...", "x.x...x.x.x.....", "x...x...x......."}, 1, 0, 1, 0,
+     {"pizzicato", kWavePluck, 0, 0.7, 1.0, 32, 0, 0, 0, 0, 5.0, 64},
+     {"whistle", kWaveSine, 0, 0.9, 1.0, 16, 6, 0.6, 96, 1, 0, 49},
+     {"tuba", kWavePulse, 0.5, 0.4, 0.9, 64, 6, 1.5, 1, 0, 0, 14},
+     {"accordion", kWaveVoice, 5, 0.8, 0.9, 64, 4, 0.8, 40, 2, 0, 21},
+     {"kick", kHitKick, 66, 1.6, 15, 0.3, 0.5, 0.22, 12, 53},
+     {"snap", kHitSnare, 250, 0, 20, 0.6, 0.85, 0.2, 24, 37},
+     {"hat", kHitHat, 500, 0, 60, 0.4, 1.0, 0.08, 24, 20},
+     {"cowbell", kHitMetal, 560, 0, 16, 0.0, 0.5, 0.3, 24, 25},
+     {"clap", kHitClap, 0, 0, 22, 1, 0.8, 0.22, 24, 33}, 909},
+    // level8: the underground river. F sharp minor at 132, dark and driving:
+    // a hollow square lead echoing off the walls, a growling bass, drips.
+    {"level8", 6, kAeolian, 132, 16, "IAaBVaCBbT",
+     {{0, 5, 6, 0}, {3, 5, 6, 0}, {5, 2, 6, 0}, {5, 2, 3, 4}, {0, 0, 5, 5}, {5, 6, 4, 4}},
+     {"K.X.S..XK.K.S.X.", "K.X.S.XKK.X.S.XX"}, "K.X.S.X.LLLLTTTT",
+     {"R.R.R.R.R.R.O.FA", "R.RR.R.RF.FF.F.A"}, {"5...............", "3.......5......."},
+     {"x..x..x...x.x...", "x..x..x.x.......", "x.x.x..x..x.....", "x..x..x........."}, 1, 0, 1, 3,
+     {"hollow lead", kWaveSquare, 0, 0.4, 0.9, 32, 8, 1.2, 48, 1, 0, 47},
+     {"drip bell", kWaveFm, 2, 0.2, 0.8, 16, 0, 0, 0, 1, 3.5, 47},
+     {"growl", kWaveSaw, 0, 0.45, 0.8, 64, 10, 1.2, 56, 1, 0, 33},
+     {"river pad", kWaveVoice, 2, 0.3, 0.1, 64, 30, 0.3, 64, 2, 0, 23},
+     {"tunnel kick", kHitKick, 46, 2.2, 9, 0.3, 0.4, 0.35, 12, 48},
+     {"tunnel snare", kHitSnare, 170, 0, 7, 0.8, 0.45, 0.45, 24, 42},
+     {"hat", kHitHat, 380, 0, 45, 0.6, 0.8, 0.1, 24, 21},
+     {"rock tom", kHitTom, 120, 0.6, 10, 0.2, 0.3, 0.35, 12, 47},
+     {"drop", kHitDrip, 1100, 0.8, 22, 0, 0, 0.18, 24, 33}, 1010},
+    // level9: the factory at night. B flat mixolydian at 112, syncopated: a
+    // tone-wheel organ lead, a pulse clavinet, clanking pipes and pistons.
+    {"level9", 10, kMixolydian, 112, 16, "IAaBCVaT",
+     {{0, 6, 3, 0}, {0, 6, 4, 0}, {3, 6, 3, 0}, {1, 3, 6, 4}, {0, 6, 0, 6}, {3, 6, 4, 4}},
+     {"K..XS.XKK.X.S.XP", "K.XKS..XK.XKS.PP"}, "K..XS.XKS.SKSSPP",
+     {"R..R..x.R.O.x.FA", "R.xR..O.R.x.F.A."}, {"..X.x.X.x..X.x..", "X.x...X.x.X.x..."},
+     {"..x.x..x..x.x...", "x..x...x.x......", "x.xx.x..x.x.....", "x..x....x......."}, 1, 0, 1, 0,
+     {"tone wheel", kWaveOrgan, 0.8, 0.9, 1.0, 32, 3, 1.4, 48, 1, 0, 63},
+     {"robot", kWaveFm, 2, 0.8, 1.0, 32, 6, 1.3, 1, 0, 0, 60},
+     {"pulse bass", kWavePulse, 0.2, 0.5, 1.0, 64, 6, 1.5, 1, 0, 0, 54},
+     {"clavinet", kWavePulse, 0.15, 0.9, 1.0, 32, 3, 1.6, 1, 0, 0, 56},
+     {"piston kick", kHitKick, 50, 2.0, 14, 0.5, 0.5, 0.26, 12, 64},
+     {"metal snare", kHitSnare, 300, 0, 16, 0.55, 0.8, 0.25, 24, 58},
+     {"hiss", kHitShaker, 0, 0, 30, 1, 1.0, 0.16, 24, 26},
+     {"pipe", kHitMetal, 210, 0, 11, 0.1, 0.5, 0.45, 12, 47},
+     {"clank", kHitMetal, 930, 0, 30, 0.4, 0.8, 0.2, 24, 38}, 1111, true},
+};
+
+// ---- the result jingles ------------------------------------------------------
+
+// A jingle: one pattern, written as lists of (row, note or -1 to cut) per
+// channel, looping on itself: a phrase over its chords, then a soft bed that
+// leads back into the phrase.
 Module compose_jingle(const char *title, bool won) {
   Module m;
   m.title = title;
-  add_instruments(m);
-  ModPattern p = blank_pattern();
-  Style s{};
-  s.root = won ? 0 : 9;
-  s.minor = !won;
-  s.speed = won ? 5 : 7;
-  s.tempo = 125;
-  head(p, s);
   if (won) {
-    const int mel[] = {0, 2, 4, 7, 4, 7, 9, 11};  // C E G C' G C' E' G' (degrees 0 2 4 7...)
-    const int at[] = {0, 3, 6, 9, 15, 18, 21, 24};
-    for (int i = 0; i < 8; ++i) {
-      set(p, at[i], 3, kBell, note_of(s, mel[i], 1));
-      set(p, at[i], 2, kLead, note_of(s, mel[i] - 2 < 0 ? mel[i] : mel[i] - 2, 1), 0xC, 28);
+    // D major, 120 beats a minute: a brass fanfare, then chimes over a soft
+    // bed on the organ; the last bar's dominant leads back to the top.
+    static const Tune t = {"lwin", 2, kIonian, 120, 16, "", {}, {}, "", {}, {}, {}, 1, 0, 1, 0,
+                           {"brass", kWaveSaw, 0, 0.75, 1.0, 32, 10, 1.5, 48, 1, 0, 64},
+                           {"chime", kWaveFm, 3.5, 0.3, 1.0, 32, 0, 0, 0, 1, 2.0, 56},
+                           {"bass", kWavePluck, 0, 0.3, 0.8, 64, 0, 0, 0, 0, 1.8, 42},
+                           {"organ", kWaveOrgan, 0.8, 0.7, 0.9, 64, 6, 0.8, 40, 1, 0, 13},
+                           {"kick", kHitKick, 60, 1.6, 13, 0.3, 0.5, 0.28, 12, 64},
+                           {"snare", kHitSnare, 230, 0, 16, 0.7, 0.8, 0.25, 24, 51},
+                           {"shaker", kHitShaker, 0, 0, 22, 1, 0.8, 0.18, 24, 23},
+                           {"cymbal", kHitHat, 380, 0, 4, 0.7, 0.9, 0.9, 24, 31},
+                           {"snare soft", kHitSnare, 230, 0, 20, 0.8, 0.7, 0.2, 24, 28},
+                           1212};
+    m.samples[kLead - 1] = make_tone(t.lead, t.seed + 1);
+    m.samples[kAlt - 1] = make_tone(t.alt, t.seed + 2);
+    m.samples[kBass - 1] = make_tone(t.bass_tone, t.seed + 3);
+    m.samples[kComp - 1] = make_tone(t.comp_tone, t.seed + 4);
+    m.samples[kKick - 1] = make_hit(t.kick, t.seed + 5);
+    m.samples[kSnare - 1] = make_hit(t.snare, t.seed + 6);
+    m.samples[kHat - 1] = make_hit(t.hat, t.seed + 7);
+    m.samples[kPerc - 1] = make_hit(t.perc, t.seed + 8);
+    m.samples[kExtra - 1] = make_hit(t.extra, t.seed + 9);
+    ModPattern p{};
+    // the fanfare: up the chord, a leap, and a held top note
+    const int mel[][2] = {{0, 0}, {2, 2}, {4, 4}, {6, 7}, {12, 4}, {14, 7}, {16, 9}, {24, 8}, {26, 7}, {28, 8}};
+    for (const auto &n : mel) set(p, n[0], kChLead, kLead, note_of(t, n[1], 1));
+    for (int r = 18; r < 24; ++r) set_effect(p, r, kChLead, 0x4, 0x24);
+    for (int r = 30; r < 32; ++r) set_effect(p, r, kChLead, 0x4, 0x24);
+    set(p, 32, kChLead, kLead, note_of(t, 7, 1), 0xC, 34);
+    for (int r = 34; r < 40; ++r) set_effect(p, r, kChLead, 0xA, 0x02);
+    // the bed: chimes answer from above while the organ holds the chords
+    const int bell[][2] = {{40, 9}, {44, 7}, {48, 5}, {52, 4}, {56, 6}, {58, 5}, {60, 4}, {62, 3}};
+    for (const auto &n : bell) set(p, n[0], kChLead, kAlt, note_of(t, n[1], 1), 0xC, 30);
+    const int chords[][2] = {{0, 0}, {16, 3}, {24, 4}, {32, 0}, {48, 3}, {56, 4}};
+    for (int i = 0; i < 6; ++i) {
+      int from = chords[i][0], to = i + 1 < 6 ? chords[i + 1][0] : 64;
+      int ch = chords[i][1];
+      int third = scale_semi(t, ch + 2) - scale_semi(t, ch), fifth = scale_semi(t, ch + 4) - scale_semi(t, ch);
+      set(p, from, kChComp, kComp, note_of(t, ch, 1), 0x0, (third << 4) | fifth);
+      for (int r = from + 1; r < to; ++r) set_effect(p, r, kChComp, 0x0, (third << 4) | fifth);
+      set(p, from, kChBass, kBass, note_of(t, ch, 0));
+      if (to - from >= 16) set(p, from + 8, kChBass, kBass, note_of(t, ch + 4, 0));
     }
-    set(p, 27, 3, kBell, note_of(s, 14, 1) > 35 ? 35 : note_of(s, 7, 2));
-    set(p, 27, 2, kChord, note_of(s, 0, 1), 0, 0x47);
-    for (int r = 28; r < 48; ++r) set(p, r, 2, 0, -1, 0, 0x47);
-    set(p, 27, 1, kBass, note_of(s, 0, 0));
-    set(p, 0, 0, kKick, 12, 0xF, s.speed);
-    set(p, 9, 0, kSnare, 12);
-    set(p, 15, 0, kSnare, 12);
-    set(p, 21, 0, kSnare, 12);
-    set(p, 24, 0, kSnare, 12);
-    set(p, 27, 0, kKick, 12);
-    set(p, 48, 2, 0, -1, 0xC, 0);
-    set(p, 48, 1, 0, -1, 0xC, 0);
+    set(p, 62, kChBass, kBass, note_of(t, -1, 0));  // the leading note, up into the top
+    const char *drums = "K...S...K.K.S...K...S.K.SsSSK...xs..h...h...h...x...h...h...h.ss";
+    for (int r = 0; r < 64; ++r) {
+      int slot = 0;
+      switch (drums[r]) {
+        case 'K': slot = kKick; break;
+        case 'S': slot = kSnare; break;
+        case 's': slot = kExtra; break;
+        case 'h': slot = kHat; break;
+        case 'x': slot = kPerc; break;
+        default: continue;
+      }
+      set(p, r, kChDrums, slot, hit_of(t, slot).note);
+    }
+    set_effect(p, 0, kChDrums, 0xF, 6);
+    set_effect(p, 0, kChBass, 0xF, t.bpm);
+    m.patterns = {p};
+    m.order = {0};
   } else {
-    const int mel[] = {4, 3, 2, 1, 0};
-    for (int i = 0; i < 5; ++i) set(p, i * 4, 3, kFlute, note_of(s, mel[i], 1), i == 4 ? 0 : 0xC, 40);
-    set(p, 16, 3, kFlute, note_of(s, -3, 1), 0x4, 0x34);
-    for (int r = 17; r < 40; ++r) set(p, r, 3, 0, -1, 0x4, 0x34);
-    set(p, 40, 3, 0, -1, 0xA, 0x04);
-    set(p, 0, 1, kBass, note_of(s, 0, 0), 0xF, s.tempo);
-    set(p, 8, 1, kBass, note_of(s, 5, 0));
-    set(p, 16, 1, kBass, note_of(s, 4, 0));
-    set(p, 16, 2, kChord, note_of(s, 4, 1), 0, 0x47);
-    for (int r = 17; r < 40; ++r) set(p, r, 2, 0, -1, 0, 0x47);
-    set(p, 40, 2, 0, -1, 0xC, 0);
-    set(p, 40, 1, 0, -1, 0xA, 0x04);
-    set(p, 48, 1, 0, -1, 0xC, 0);
-    set(p, 48, 3, 0, -1, 0xC, 0);
-    set(p, 16, 0, kKick, 12, 0xF, s.speed);
+    // A minor, 84 beats a minute: a voice sighs down the scale over a dark
+    // pad, a celesta answers softly, and the dominant leads back in.
+    static const Tune t = {"lloose", 9, kHarmonicMinor, 84, 16, "", {}, {}, "", {}, {}, {}, 1, 0, 1, 0,
+                           {"sigh", kWaveVoice, 2, 0.4, 0.2, 32, 16, 0.3, 80, 1, 0, 58},
+                           {"celesta", kWaveFm, 4, 0.2, 0.8, 32, 0, 0, 0, 1, 2.4, 48},
+                           {"low", kWaveSine, 0, 0.5, 0.8, 64, 8, 1.1, 1, 0, 0, 19},
+                           {"pad", kWaveSaw, 0, 0.15, 0.05, 64, 30, 0.3, 64, 1, 0, 14},
+                           {"drum", kHitTom, 55, 0.4, 6, 0.2, 0.2, 0.5, 12, 58},
+                           {"brush", kHitShaker, 0, 0, 10, 1, 0.4, 0.3, 24, 42},
+                           {"tick", kHitWood, 1500, 0, 60, 0.1, 0.5, 0.08, 24, 37},
+                           {"low drum", kHitTom, 80, 0.3, 8, 0.2, 0.3, 0.4, 12, 58},
+                           {"chime", kHitMetal, 1500, 0, 5, 0.0, 0.5, 0.7, 24, 37},
+                           1313};
+    m.samples[kLead - 1] = make_tone(t.lead, t.seed + 1);
+    m.samples[kAlt - 1] = make_tone(t.alt, t.seed + 2);
+    m.samples[kBass - 1] = make_tone(t.bass_tone, t.seed + 3);
+    m.samples[kComp - 1] = make_tone(t.comp_tone, t.seed + 4);
+    m.samples[kKick - 1] = make_hit(t.kick, t.seed + 5);
+    m.samples[kSnare - 1] = make_hit(t.snare, t.seed + 6);
+    m.samples[kHat - 1] = make_hit(t.hat, t.seed + 7);
+    m.samples[kPerc - 1] = make_hit(t.perc, t.seed + 8);
+    m.samples[kExtra - 1] = make_hit(t.extra, t.seed + 9);
+    ModPattern p{};
+    // two falling sighs, the second lower, ending on the tonic
+    const int mel[][2] = {{0, 4}, {6, 3}, {8, 2}, {16, 3}, {22, 2}, {24, 1}, {28, 0}};
+    for (const auto &n : mel) set(p, n[0], kChLead, kLead, note_of(t, n[1], 1), n[0] % 8 ? 0xC : 0, 36);
+    for (int r = 10; r < 16; ++r) set_effect(p, r, kChLead, 0x4, 0x23);
+    for (int r = 30; r < 40; ++r) set_effect(p, r, kChLead, 0x4, 0x23);
+    set_effect(p, 40, kChLead, 0xA, 0x01);
+    const int bell[][2] = {{40, 7}, {44, 6}, {48, 4}, {52, 5}, {56, 6}, {60, 4}};
+    for (const auto &n : bell) set(p, n[0], kChLead, kAlt, note_of(t, n[1], 1), 0xC, 26);
+    const int chords[][2] = {{0, 0}, {16, 3}, {32, 5}, {48, 3}, {56, 4}};
+    for (int i = 0; i < 5; ++i) {
+      int ch = chords[i][1];
+      set(p, chords[i][0], kChComp, kComp, note_of(t, ch + 2, 1));
+      set(p, chords[i][0], kChBass, kBass, note_of(t, ch, 0));
+      int fifth = note_of(t, ch + 4, 0);
+      if (i < 3) set(p, chords[i][0] + 8, kChBass, kBass, fifth >= 12 ? fifth - 12 : fifth);
+    }
+    const char *drums = "K.......h.......K.......h...x...K.......h.......k...h...K...h.h.";
+    for (int r = 0; r < 64; ++r) {
+      int slot = 0;
+      switch (drums[r]) {
+        case 'K': slot = kKick; break;
+        case 'k': slot = kPerc; break;
+        case 'h': slot = kHat; break;
+        case 'x': slot = kExtra; break;
+        default: continue;
+      }
+      set(p, r, kChDrums, slot, hit_of(t, slot).note);
+    }
+    set_effect(p, 0, kChDrums, 0xF, 6);
+    set_effect(p, 0, kChBass, 0xF, t.bpm);
+    m.patterns = {p};
+    m.order = {0};
   }
-  ModPattern quiet = blank_pattern();
-  head(quiet, s);
-  m.patterns = {p, quiet};
-  m.order = {0, 1, 1};
   return m;
 }
 
@@ -458,37 +841,26 @@ double module_seconds(const Module &m) {
     if (pos < 0 || pos >= static_cast<int>(m.patterns.size())) continue;
     const ModPattern &p = m.patterns[pos];
     for (int row = 0; row < 64; ++row) {
+      bool brk = false;
       for (int ch = 0; ch < 4; ++ch) {
         const ModCell &c = p.cells[row][ch];
         if (c.effect == 0xF && c.param > 0) {
           if (c.param < 32) speed = c.param;
           else tempo = c.param;
         }
+        if (c.effect == 0xD) brk = true;
       }
       secs += speed * 2.5 / tempo;
+      if (brk) break;
     }
   }
   return secs;
 }
 
 Module make_track(int index) {
-  //                root minor spd tempo  section A chords          section B chords       lead  drum bass seed
-  static const Style styles[11] = {
-      {0, false, 6, 118, {0, 5, 3, 4, 0, 5, 1, 4}, {3, 4, 2, 5, 3, 4, 0, 0}, kFlute, 3, 0, 101},   // wait
-      {5, false, 6, 104, {0, 3, 5, 4, 0, 3, 4, 0}, {5, 3, 0, 4, 5, 3, 4, 4}, kPluck, 3, 0, 202},   // score
-      {2, false, 6, 128, {0, 4, 5, 3, 0, 4, 3, 4}, {5, 3, 0, 4, 5, 3, 1, 4}, kLead, 0, 1, 303},    // level1
-      {9, true, 6, 120, {0, 5, 2, 6, 0, 5, 6, 4}, {3, 0, 6, 2, 3, 5, 6, 6}, kLead, 1, 1, 404},     // level2
-      {7, false, 5, 130, {0, 3, 4, 0, 5, 3, 1, 4}, {3, 4, 5, 5, 3, 4, 0, 0}, kFlute, 2, 2, 505},   // level3
-      {4, true, 6, 112, {0, 3, 4, 0, 5, 3, 4, 4}, {5, 6, 0, 0, 5, 6, 4, 4}, kPluck, 0, 0, 606},    // level4
-      {10, false, 5, 136, {0, 1, 3, 4, 0, 1, 3, 4}, {5, 4, 3, 4, 5, 4, 1, 4}, kLead, 2, 2, 707},   // level5
-      {2, true, 7, 125, {0, 6, 5, 6, 0, 6, 5, 4}, {2, 6, 0, 5, 2, 6, 4, 4}, kFlute, 1, 0, 808},    // level6
-      {5, false, 6, 124, {0, 5, 1, 4, 0, 5, 1, 4}, {3, 0, 3, 4, 3, 0, 1, 4}, kPluck, 0, 2, 909},   // level7
-      {0, true, 6, 132, {0, 5, 6, 0, 0, 5, 6, 4}, {5, 3, 6, 2, 5, 3, 4, 4}, kLead, 2, 1, 1010},    // level8
-      {7, false, 6, 116, {0, 2, 3, 4, 0, 2, 3, 0}, {3, 4, 5, 0, 3, 4, 1, 4}, kBell, 3, 1, 1111},   // level9
-  };
   if (index == 11) return compose_jingle("Runnel - well played", true);
   if (index == 12) return compose_jingle("Runnel - try again", false);
   if (index < 0 || index > 10) index = 0;
   std::string title = std::string("Runnel - ") + kTrackNames[index];
-  return compose_song(title.c_str(), styles[index]);
+  return compose_song(title.c_str(), kTunes[index]);
 }

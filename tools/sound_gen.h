@@ -17,6 +17,7 @@ std::vector<int16_t> make_effect(int slot);
 constexpr int kTrackCount = 13;
 extern const char *const kTrackNames[kTrackCount];
 Module make_track(int index);
-// Playing time of one pass through the song, in seconds (speed and tempo set
-// on the first row, no jumps), as the players count it.
+// Playing time of one pass through the song, in seconds, as the players count
+// it: speed and tempo as the rows set them, a pattern break (Dxx) ending its
+// pattern early.
 double module_seconds(const Module &m);

@@ -1,5 +1,6 @@
-// The game's one picture reader: 8-bit, single-plane, run-length encoded PCX files,
-// decoded into caller-owned buffers with the 256-colour palette stored at the file's end.
+// The game's one picture decoder: 8-bit, single-plane, run-length encoded PCX files held in
+// memory, decoded into caller-owned buffers with the 256-colour palette stored at the end.
+// Finding a picture in the game data is shell/pictures.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,22 +10,10 @@
 constexpr size_t PCX_SIZE_UNKNOWN = 0;
 constexpr size_t PCX_MAX_PIXELS = 16u * 1024u * 1024u;
 
-// Loads the picture `path` (a game name such as "Graphics\\intro.pcx", found through the
-// data folder; its last three characters are replaced by "pcx", so "Graphics\\qmxspr.raw"
-// loads qmxspr.pcx) into `dst`, rows top to bottom, each row width + row_skip bytes: the
-// decoded pixels, then row_skip bytes left at 255 (pixels the data does not reach stay
-// 255 too). The 768-byte palette at the end of the file goes to `palette`.
-// A missing file changes nothing. A file that cannot be a picture (shorter than its
-// header) or whose size does not fit `dst_size` bytes (or PCX_MAX_PIXELS when the size is
-// unknown) is refused with a message on stderr and changes nothing. Returns true when
-// the picture was decoded.
-bool load_pcx(const char *path, uint8_t *dst, uint8_t *palette, unsigned row_skip,
-              size_t dst_size = PCX_SIZE_UNKNOWN);
-
-// Writes width (Xmax + 1) and height (Ymax + 1) of the picture into size[0], size[1].
-// A missing or unreadable file leaves them unchanged. Returns true on success.
-bool read_pcx_size(const char *path, int32_t size[2]);
-
-// The decoder on a file already in memory (tests, benchmarks). Same rules as load_pcx.
+// Decodes a PCX file held in memory: the rules of load_pcx (shell/pictures.h); `label`
+// names the picture in messages.
 bool decode_pcx(const uint8_t *file, size_t file_size, uint8_t *dst, uint8_t *palette,
                 unsigned row_skip, size_t dst_size, const char *label);
+// Width (Xmax + 1) and height (Ymax + 1) from the first 12 bytes of a PCX header; false when
+// fewer bytes are given.
+bool pcx_header_size(const uint8_t *header, size_t header_size, int32_t size[2]);

@@ -9,7 +9,7 @@
 #include "frontend/pages.h"
 #include "shell/config.h"
 #include "shell/display.h"
-#include "shell/main_loop.h"
+#include "shell/input.h"
 #include "video/raster.h"
 
 uint8_t *menu_frames[MENU_GLOW_LEVELS] = {};

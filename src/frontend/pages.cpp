@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/pcx.h"
+#include "shell/pictures.h"
 #include "shell/display.h"
 #include "shell/message_box.h"
 #include "video/raster.h"

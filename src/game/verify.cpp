@@ -1,5 +1,6 @@
 // Level verification: the game itself, started on one level with a replay, run headless
 // until its first attempt ends.
+#include "game/program.h"
 #include "game/verify.h"
 
 #include <cerrno>

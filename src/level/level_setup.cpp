@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/pcx.h"
-#include "objects/panel.h"
-#include "objects/sprites.h"
+#include "shell/pictures.h"
+#include "level/sprites.h"
 #include "shell/config.h"
 #include "shell/display.h"
 #include "shell/startup.h"
@@ -342,18 +341,6 @@ bool start_level() {
   required_percent = d.required_percent;
   arrived_drops = 0;
   release_phase = 0;
-
-  char text[32];
-  int n = snprintf(text, sizeof text, "%d", int(time_limit_ticks));
-  draw_big_digits(160 - 6 * n, 42, text);
-  n = snprintf(text, sizeof text, "%dP", int(required_percent));
-  draw_big_digits(224 - 6 * n, 42, text);
-  snprintf(text, sizeof text, "%2d", int(bars_left));
-  draw_small_digits(299, 99, text);
-  snprintf(text, sizeof text, "%2d", int(bombs_left));
-  draw_small_digits(299, 142, text);
-  snprintf(text, sizeof text, "%2d", int((int64_t(brick_halves_left) + 1) / 2));
-  draw_small_digits(299, 185, text);
 
   drop_total = DROPS_PER_SOURCE * d.source_count;
   free(drops);

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "level/level_setup.h"
-#include "objects/sprites.h"
-#include "shell/main_loop.h"
+#include "level/sprites.h"
+#include "shell/input.h"
 
 int view_x = 0;
 int view_y = 0;

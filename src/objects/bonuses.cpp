@@ -4,7 +4,7 @@
 
 #include "level/level_setup.h"
 #include "objects/panel.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "objects/visible.h"
 #include "shell/random.h"
 #include "shell/sound.h"

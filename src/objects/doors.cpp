@@ -3,7 +3,7 @@
 #include "objects/doors.h"
 
 #include "level/level_setup.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "objects/visible.h"
 
 namespace {

@@ -158,3 +158,17 @@ void draw_tool_panel() {
   print_small(299, 142, "%2d", bombs_left);
   print_small(299, 185, "%2d", static_cast<int>((static_cast<long long>(brick_halves_left) + 1) / 2));
 }
+
+void draw_panel_start_figures() {
+  char text[32];
+  int n = snprintf(text, sizeof text, "%d", int(time_limit_ticks));
+  draw_big_digits(160 - 6 * n, 42, text);
+  n = snprintf(text, sizeof text, "%dP", int(required_percent));
+  draw_big_digits(224 - 6 * n, 42, text);
+  snprintf(text, sizeof text, "%2d", int(bars_left));
+  draw_small_digits(299, 99, text);
+  snprintf(text, sizeof text, "%2d", int(bombs_left));
+  draw_small_digits(299, 142, text);
+  snprintf(text, sizeof text, "%2d", int((int64_t(brick_halves_left) + 1) / 2));
+  draw_small_digits(299, 185, text);
+}

@@ -7,6 +7,9 @@
 void draw_small_digits(int x, int y, const char *text);
 // The same with the large 12 x 16 digits ("P" is the large percent sign).
 void draw_big_digits(int x, int y, const char *text);
+// A level's figures on a fresh panel: the clock and the percentage needed in big digits, the
+// three stocks in small ones (drawn once the level is set up).
+void draw_panel_start_figures();
 
 // ---- The panel clock, the status block and the tool icons ------------------------------
 

@@ -5,9 +5,9 @@
 #include "level/level_setup.h"
 #include "objects/brick_line.h"
 #include "objects/panel.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "objects/visible.h"
-#include "shell/main_loop.h"
+#include "shell/input.h"
 #include "shell/sound.h"
 
 int current_tool = TOOL_NONE;

@@ -13,6 +13,7 @@
 
 #include "shell/config.h"
 #include "video/scalers.h"
+#include "video/screenshot.h"
 
 uint8_t frame_buffer[PICTURE_SIZE];
 uint8_t current_palette[768];
@@ -302,4 +303,19 @@ void refresh_display() {
 void close_video() {
   screen_surface = nullptr;
   picture_staged = false;
+}
+
+// F9 saves the picture with the colours the display shows. The menu and the levels upload
+// palettes of their own that current_palette does not follow, so a picture saved with
+// current_palette came out in another screen's colours; the colour table last uploaded is
+// what the player sees (also half way through a fade).
+void save_shown_screenshot() {
+  uint8_t shown[768];
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) shown[3 * i + c] = screen_colors[i][c];
+  save_screenshot(frame_buffer, shown);
+}
+
+void toggle_full_screen() {
+  if (screen_surface) SDL_WM_ToggleFullScreen(screen_surface);
 }

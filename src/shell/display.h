@@ -70,3 +70,9 @@ extern bool display_force_plain;
 // Picture placement on the display by mode: position of the picture and the size of the
 // rectangle drawn. Returns false for a mode outside 0..3.
 bool picture_placement(int mode, int *x, int *y, int *w, int *h);
+
+// F9: saves the picture as shown, with the colours last uploaded (also half way through a
+// fade), as the next free shotN.bmp.
+void save_shown_screenshot();
+// Alt+Return: window <-> full screen.
+void toggle_full_screen();

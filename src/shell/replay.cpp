@@ -13,7 +13,6 @@
 #include <ctime>
 
 #include "shell/display.h"
-#include "shell/game_state.h"
 #include "video/screenshot.h"
 
 namespace {
@@ -138,8 +137,21 @@ bool add_event(ReplayFrame *frame, const InputEvent &e, char *err, size_t err_si
   return true;
 }
 
+// The word the writer uses for a key value; parse_key reads every such word back to the same
+// value. Named keys by their name, letters and digits as themselves, any other value as a
+// number of at least two digits (a one-character word would read as a letter or digit key).
 const char *key_word(int code, char *buf, size_t size) {
-  snprintf(buf, size, "%d", code);
+  for (const KeyName &k : key_names) {
+    if (k.code == code) {
+      snprintf(buf, size, "%s", k.name);
+      return buf;
+    }
+  }
+  if ((code >= 'a' && code <= 'z') || (code >= '0' && code <= '9')) {
+    snprintf(buf, size, "%c", (char)code);
+    return buf;
+  }
+  snprintf(buf, size, "%02d", code);
   return buf;
 }
 
@@ -484,13 +496,13 @@ bool set_frames_out(const char *dir, const char *list) {
 
 bool frame_output_wanted() { return hash_file || frames_wanted; }
 
-void frame_finished() {
+void frame_finished(int screen) {
   if (!frame_output_wanted()) return;
   memcpy(presented_colors, screen_colors, sizeof presented_colors);
   int n = replay_active() ? frames_run : frames_run + 1;
   if (!replay_active()) frames_run = n;
   if (hash_file) {
-    fprintf(hash_file, "frame %d state %d hash %016llx\n", n, game_state,
+    fprintf(hash_file, "frame %d state %d hash %016llx\n", n, screen,
             (unsigned long long)frame_hash(presented_frame, presented_colors));
     // Live, each line is out at once (a watcher may wait on it); a replay writes in blocks.
     if (!replay_active()) fflush(hash_file);

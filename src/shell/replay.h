@@ -13,7 +13,10 @@
 //                            or one letter or digit); CHAR is the typed character as a
 //                            number (default: the character of a one-letter/digit name,
 //                            13 return, 8 backspace, 27 escape, 32 space, else 0);
-//                            "alt" marks Alt held (Alt+Return toggles full screen)
+//                            "alt" marks Alt held (Alt+Return toggles full screen);
+//                            --record writes named keys by name, letters and digits as
+//                            themselves and other values as numbers of two or more digits
+//                            ("08" is the key value 8, "8" the digit key)
 //   key-up KEY [alt]         a key release (F1, F5, F9 act on release)
 //   button-down N            mouse button press (1 left, 2 middle, 3 right, 4/5 wheel)
 //   button-up N              mouse button release
@@ -32,7 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "shell/main_loop.h"
+#include "shell/input.h"
 
 constexpr int REPLAY_VERSION = 1;
 constexpr int REPLAY_MAX_EVENTS = 256;  // per frame
@@ -92,8 +95,9 @@ bool set_frame_hashes(const char *path);
 bool set_frames_out(const char *dir, const char *list);
 // True when either output is on (start-up then keeps a copy of each presented frame).
 bool frame_output_wanted();
-// Called by the main loop after each flip; does the outputs above.
-void frame_finished();
+// Called by the main loop after each flip with the screen shown (printed as "state"); does
+// the outputs above.
+void frame_finished(int screen);
 // Called once when the loop has ended (the "last" frame is saved then).
 void frame_output_close();
 // The hash used above, over a 320x200 picture and 256 colours {r, g, b, x}.

@@ -1,5 +1,6 @@
-// The main loop: frame timing, the pointer mapped onto the picture, keyboard and mouse
-// input turned into flags, one state-machine step and one flip per frame.
+// Input from the window system: frame timing, the pointer mapped onto the picture, and
+// keyboard and mouse events gathered into frames of input (the same frames a replay holds),
+// with the flags of the keys the screens look at.
 #pragma once
 #include <cstdint>
 
@@ -46,24 +47,18 @@ uint32_t elapsed_ticks(uint32_t previous, uint32_t now);
 float frame_delta_for(uint32_t elapsed_ms);
 // Window pixel -> picture coordinates for a video mode (inverse of the placement).
 void map_pointer(int mode, int window_x, int window_y, int *x, int *y);
-// Applies one event to the input globals (flags, name editing while game_state is 51,
-// F1/F5/F9 on release, buttons, wheel, quit).
-void handle_input_event(const InputEvent &event);
 // True when `release` undoes a press among the `count` events already taken this frame
 // that set a flag (the six keys, the left button). Live input then keeps the release for
 // the next frame, so that a press and release in one frame (a touchpad tap, a quick key
 // tap during a slow frame) is still seen by the screen for one frame.
 bool release_waits_for_next_frame(const InputEvent *taken, int count, const InputEvent &release);
 
+// The held-key flag a key value sets and clears (return, escape and the four arrows), else
+// null.
+uint8_t *flag_for(int key);
+struct ReplayFrame;
+// One frame's input from SDL: the pointer and the pending events, in `frame`.
+void read_live_input(ReplayFrame *frame);
+
 // Back to a fresh program's input: nothing held, the pointer at 0,0, running.
 void reset_input();
-
-struct LoopOptions {
-  bool finish_attempt;      // a replay that runs out during play lets the clock end the attempt
-  bool stop_after_attempt;  // the loop ends once the first attempt's end state is taken
-};
-// Runs frames until the game ends. Input and frame times come from SDL, or from the replay
-// file when one is open (shell/replay.h); each frame goes through run_frame
-// (game/session.h). Live play waits so that frames come at most 60 times a second, a
-// replay never waits.
-void run_main_loop(const LoopOptions &options);

@@ -1,6 +1,6 @@
 // Save-under sprites: 32 x 32 sprites and collision shapes drawn into the level's layers,
 // with what they cover kept on one stack and put back in reverse order.
-#include "objects/sprites.h"
+#include "level/sprites.h"
 
 #include <cstring>
 

@@ -16,6 +16,12 @@ enum LevelStep {
 // Results of an attempt.
 enum LevelResult { RESULT_FAILED = 0, RESULT_WON = 1, RESULT_RECORD = 2 };
 
+extern int current_level;  // level being played, from 1
+extern int level_pending;  // 1: the next run_level call loads current_level
+// Exit status of an orderly end: 0, or 1 once the game had to stop on a failure (a level
+// file that is missing, memory that could not be had).
+extern int game_exit_status;
+
 extern int level_step;
 extern float level_fade;       // 0 black .. 32 full; applied only while within that range
 extern int level_fade_step;

@@ -1,11 +1,11 @@
 // The flow of one level attempt, one frame per call: loading, the overview, the ready
 // step, play with the water, the clock and the tools, the end of the attempt, the result.
-#include "level/level_flow.h"
+#include "play/level_flow.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "assets/pcx.h"
+#include "shell/pictures.h"
 #include "frontend/records.h"
 #include "level/level_setup.h"
 #include "objects/arrows.h"
@@ -13,16 +13,19 @@
 #include "objects/brick_line.h"
 #include "objects/doors.h"
 #include "objects/panel.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "objects/tools.h"
 #include "shell/config.h"
 #include "shell/display.h"
-#include "shell/main_loop.h"
+#include "shell/input.h"
 #include "shell/paths.h"
 #include "shell/random.h"
 #include "shell/sound.h"
 #include "shell/startup.h"
 
+int current_level = 1;
+int level_pending = 1;
+int game_exit_status = 0;
 int level_step = STEP_LOAD_PICTURE;
 float level_fade = 0;
 int level_fade_step = 2;
@@ -99,6 +102,7 @@ bool load_level() {
     }
     return false;
   }
+  draw_panel_start_figures();
   reset_level_objects();
   start_click_held = 0;
   game_completed = 0;

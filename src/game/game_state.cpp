@@ -1,19 +1,19 @@
 // The screen state machine: which screen the game shows (intro, menu, records page, about
 // page, name entry, play), one step per frame with its palette fades and music changes.
-#include "shell/game_state.h"
+#include "game/game_state.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "assets/pcx.h"
+#include "shell/pictures.h"
 #include "frontend/menu.h"
 #include "frontend/name_entry.h"
 #include "frontend/pages.h"
 #include "frontend/records.h"
-#include "level/level_flow.h"
+#include "play/level_flow.h"
 #include "shell/config.h"
 #include "shell/display.h"
-#include "shell/main_loop.h"
+#include "shell/input.h"
 #include "shell/sound.h"
 #include "shell/startup.h"
 

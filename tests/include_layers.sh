@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The game's folders form layers; a file may include its own folder and the folders below
+# it, never one above (nor a sibling it does not build on):
+#   video, assets  <  shell  <  level  <  objects  <  play  <  game
+#                     shell  <  frontend  <  play
+# Usage: include_layers.sh SRC_DIR      prints each wrong include, fails when there is one
+#        include_layers.sh --self-test  shows that a wrong include is caught
+set -uo pipefail
+
+allowed_for() {
+  case "$1" in
+    video) echo "video" ;;
+    assets) echo "assets" ;;
+    shell) echo "shell video assets" ;;
+    level) echo "level shell video assets" ;;
+    objects) echo "objects level shell video assets" ;;
+    frontend) echo "frontend shell video assets" ;;
+    play) echo "play objects level frontend shell video assets" ;;
+    game) echo "game play objects level frontend shell video assets" ;;
+    *) echo "" ;;
+  esac
+}
+
+check() {
+  local src=$1 bad=0 folder file line inc
+  for dir in "$src"/*/; do
+    folder=$(basename "$dir")
+    local allowed
+    allowed=$(allowed_for "$folder")
+    if [ -z "$allowed" ]; then
+      echo "$folder/: a folder the layer list does not know (add it to tests/include_layers.sh)"
+      bad=1
+      continue
+    fi
+    for file in "$dir"*.h "$dir"*.cpp; do
+      [ -f "$file" ] || continue
+      while IFS= read -r line; do
+        inc=${line#*\"}
+        inc=${inc%%/*}
+        case " $allowed " in
+          *" $inc "*) ;;
+          *) echo "${file#"$src"/}: includes $inc/ (above or beside $folder/): $line"; bad=1 ;;
+        esac
+      done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_]+/' "$file")
+    done
+  done
+  return $bad
+}
+
+if [ "${1:-}" = "--self-test" ]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  cp -r "$root/src" "$tmp/src"
+  check "$tmp/src" >/dev/null || { echo "the real tree should pass"; exit 1; }
+  # The platform reaching up into the level flow, and objects into the front end.
+  echo '#include "play/level_flow.h"' >>"$tmp/src/shell/display.cpp"
+  echo '#include "frontend/records.h"' >>"$tmp/src/objects/tools.h"
+  out=$(check "$tmp/src")
+  status=$?
+  if [ $status -eq 0 ]; then echo "wrong includes were not caught"; exit 1; fi
+  grep -q 'shell/display.cpp: includes play/' <<<"$out" || { echo "missed shell -> play: $out"; exit 1; }
+  grep -q 'objects/tools.h: includes frontend/' <<<"$out" || { echo "missed objects -> frontend: $out"; exit 1; }
+  echo "wrong includes caught:"
+  echo "$out"
+  exit 0
+fi
+
+check "${1:?usage: include_layers.sh SRC_DIR | --self-test}"
