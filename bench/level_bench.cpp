@@ -11,7 +11,7 @@
 #include "level/level_setup.h"
 #include "level/view.h"
 #include "level/water.h"
-#include "objects/sprites.h"
+#include "level/sprites.h"
 #include "shell/config.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
