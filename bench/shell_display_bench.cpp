@@ -53,4 +53,13 @@ void BM_PresentFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_PresentFrame)->ArgsProduct({{0, 1, 2, 3}, {8, 32}})->UseManualTime();
 
+// The same on a 32-bit display with the plain look-up a processor without AVX-512 byte
+// permutes uses.
+void BM_PresentFramePlain(benchmark::State &state) {
+  display_force_plain = true;
+  BM_PresentFrame(state);
+  display_force_plain = false;
+}
+BENCHMARK(BM_PresentFramePlain)->ArgsProduct({{2, 3}, {32}})->UseManualTime();
+
 }  // namespace
