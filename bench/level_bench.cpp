@@ -1,6 +1,6 @@
 // Speed of the per-frame level work: the water step, the composed view against a plain
 // copy of the frame, drawing and erasing the drops, and setting up a large level.
-#include <benchmark/benchmark.h>
+#include "bench_util.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "level/level_setup.h"
 #include "level/view.h"
 #include "level/water.h"
+#include "level/sprites.h"
 #include "shell/config.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
@@ -34,18 +35,56 @@ void water_level() {
   start_level();
 }
 
-void BM_WaterStep(benchmark::State &state) {
-  water_level();
-  int side = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(water_step(drops, active_drops, side));
-    side ^= 1;
+// The least a water step must do per drop: read the drop, the cell below it and its own
+// cell, and write its cell back (a no-op on the map: a drop's cell already holds the drop).
+void water_floor(Drop *table, int count) {
+  uint8_t *const map = schoc_base;
+  const int32_t stride = schoc_stride;
+  for (int i = 0; i < count; i++) {
+    uint8_t *cell = map + table[i].y * stride + table[i].x;
+    *cell = uint8_t(*cell | (cell[stride] & CELL_DROP));
   }
-  state.SetItemsProcessed(state.iterations() * active_drops);
-  state.counters["drops"] = active_drops;
-  release_level();
 }
-BENCHMARK(BM_WaterStep)->Iterations(3000);
+
+// The same steps every run: a fresh level, range(0) steps first (300: the water falling
+// and spreading; 3000: most of it come to rest on the floor), then 1,000 steps timed
+// against 1,000 floors and 1,000 memcpys of the drop table, in thread CPU time.
+void BM_WaterStep(benchmark::State &state) {
+  const int steps = 1000;
+  const int warm_up = int(state.range(0));
+  double step_s = 0, floor_s = 0, copy_s = 0;
+  std::vector<uint8_t> from(sizeof(Drop) * MAX_DROPS, 1), to(from.size());
+  for (auto _ : state) {
+    water_level();
+    for (int i = 0; i < warm_up; i++) water_step(drops, active_drops, i & 1);
+    const double t0 = thread_cpu_seconds();
+    for (int i = 0; i < steps; i++) benchmark::DoNotOptimize(water_step(drops, active_drops, i & 1));
+    const double t1 = thread_cpu_seconds();
+    for (int i = 0; i < steps; i++) {
+      water_floor(drops, active_drops);
+      benchmark::ClobberMemory();
+    }
+    const double t2 = thread_cpu_seconds();
+    for (int i = 0; i < steps; i++) {
+      memcpy(to.data(), from.data(), sizeof(Drop) * size_t(active_drops));
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+    }
+    const double t3 = thread_cpu_seconds();
+    step_s += t1 - t0;
+    floor_s += t2 - t1;
+    copy_s += t3 - t2;
+    state.SetIterationTime(t3 - t0);
+    release_level();
+  }
+  const double n = double(state.iterations()) * steps;
+  state.counters["drops"] = MAX_DROPS;
+  state.counters["ns_per_drop"] = step_s * 1e9 / n / MAX_DROPS;
+  state.counters["us"] = step_s * 1e6 / n;
+  state.counters["x_floor"] = floor_s > 0 ? step_s / floor_s : 0;
+  state.counters["x_memcpy"] = copy_s > 0 ? step_s / copy_s : 0;
+}
+BENCHMARK(BM_WaterStep)->Arg(300)->Arg(3000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void random_pictures() {
   allocate_level_buffers(1024, 1024, 640, 640);
@@ -58,41 +97,42 @@ void random_pictures() {
 void BM_ComposeView(benchmark::State &state) {
   random_pictures();
   std::vector<uint8_t> frame(64000);
-  for (auto _ : state) {
+  time_against_memcpy(state, 64000, [&] {
     compose_view(300, 400, frame.data(), 320);
     benchmark::DoNotOptimize(frame.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * 64000);
+  });
   release_level();
 }
-BENCHMARK(BM_ComposeView);
+BENCHMARK(BM_ComposeView)->UseManualTime();
 
-void BM_Memcpy64000(benchmark::State &state) {
-  std::vector<uint8_t> src(64000, 1), dst(64000);
-  for (auto _ : state) {
-    memcpy(dst.data(), src.data(), 64000);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * 64000);
+// A door's collision shape ORed into the map and taken out again (each frame of play does
+// this for every door and lift), against a memcpy of the 16 x 32 cells it touches.
+void BM_ShapeAddRemove(benchmark::State &state) {
+  water_level();
+  for (size_t i = 0; i < LEVEL_SPCHOC_BYTES; i++) level_spchoc[i] = (i * 7) % 5 == 0 ? CELL_SHAPE : 0;
+  const uint8_t *shape = level_shape_cell(3, 2);
+  time_against_memcpy(state, 512, [&] {
+    ShapeRecord *r = add_shape(shape, 301, 400, SHAPE_SHEET_WIDTH);
+    remove_shape(r);
+  });
+  release_level();
 }
-BENCHMARK(BM_Memcpy64000);
+BENCHMARK(BM_ShapeAddRemove)->UseManualTime();
 
+// Drawing and erasing 5000 drops, against a memcpy of the 20,000 pixels they touch.
 void BM_DrawEraseWater(benchmark::State &state) {
   random_pictures();
   std::vector<Drop> table(5000);
   std::mt19937 rng(3);
   for (Drop &d : table) d = {int32_t(150 + rng() % 128), int32_t(400 + rng() % 200)};
-  for (auto _ : state) {
+  time_against_memcpy(state, 20000, [&] {
     draw_water(table.data(), 5000, 300, 400);
     erase_water(5000);
-    benchmark::ClobberMemory();
-  }
+  });
   state.SetItemsProcessed(state.iterations() * 5000);
   release_level();
 }
-BENCHMARK(BM_DrawEraseWater);
+BENCHMARK(BM_DrawEraseWater)->UseManualTime();
 
 // PCX of a w x h picture, every pixel a run of one (the slowest form to decode).
 std::vector<uint8_t> pcx(int w, int h, unsigned seed) {
@@ -134,12 +174,13 @@ void BM_SetupLevel(benchmark::State &state) {
   snprintf(menu_path, sizeof menu_path, "Graphics\\Menu_fr\\");
   if (!level_palette) level_palette = static_cast<uint8_t *>(calloc(768, 1));
   if (!qmx_palette) qmx_palette = static_cast<uint8_t *>(calloc(768, 1));
-  for (auto _ : state) {
+  // Against a memcpy of the decor, background and sprite pictures it reads.
+  time_against_memcpy(state, size_t(1024 * 1024 + 640 * 640 + 320 * 512 + 640 * 512), [&] {
     if (setup_level("Graphics\\Nivo1.qmx") != SETUP_OK) state.SkipWithError("set-up failed");
     release_level();
-  }
+  });
   fs::remove_all(root);
 }
-BENCHMARK(BM_SetupLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetupLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Cost of one full frame of play (object updates, draw pass, water step with 5000 drops,
 // compose, restore pass, tool mouse) next to compose_view alone, on a level built in memory.
-#include <benchmark/benchmark.h>
+#include "bench_util.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -100,25 +100,26 @@ void BM_PlayFrame(benchmark::State &state) {
   frame.elapsed_ms = 17;
   frame.pointer_x = 100;
   frame.pointer_y = 100;
-  for (auto _ : state) {
+  // Against a memcpy of the 320 x 200 frame it produces.
+  time_against_memcpy(state, 64000, [&] {
     run_frame(frame);
     benchmark::DoNotOptimize(frame_buffer[0]);
-  }
+  });
   release_level();
 }
-BENCHMARK(BM_PlayFrame);
+BENCHMARK(BM_PlayFrame)->UseManualTime();
 
 void BM_ComposeViewAlone(benchmark::State &state) {
   if (!build_level()) {
     state.SkipWithError("no memory");
     return;
   }
-  for (auto _ : state) {
+  time_against_memcpy(state, 64000, [&] {
     compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
     benchmark::DoNotOptimize(frame_buffer[0]);
-  }
+  });
   release_level();
 }
-BENCHMARK(BM_ComposeViewAlone);
+BENCHMARK(BM_ComposeViewAlone)->UseManualTime();
 
 } // namespace

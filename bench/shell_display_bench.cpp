@@ -23,6 +23,9 @@ void BM_CopyPicture2x(benchmark::State &state) {
 }
 BENCHMARK(BM_CopyPicture2x)->UseManualTime();
 
+// present_frame in display mode range(0) on a screen of range(1) bits per pixel (8: a
+// display with its own palette, as the dummy driver gives; 32: an X window), against a
+// memcpy of the picture's output on that screen (w x h x bytes per pixel).
 void BM_PresentFrame(benchmark::State &state) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) < 0) {
@@ -30,20 +33,33 @@ void BM_PresentFrame(benchmark::State &state) {
     return;
   }
   video_mode = (int)state.range(0);
+  const int bits = (int)state.range(1);
   static const int w[] = {320, 640, 640, 1024}, h[] = {200, 480, 480, 768};
   screen_width = w[video_mode];
   screen_height = h[video_mode];
-  screen_surface = SDL_SetVideoMode(screen_width, screen_height, 8, SDL_DOUBLEBUF | SDL_ANYFORMAT);
-  scale_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, screen_width, screen_height, 8, 0, 0, 0, 0);
+  screen_surface = SDL_SetVideoMode(screen_width, screen_height, bits, SDL_DOUBLEBUF);
+  if (!screen_surface || screen_surface->format->BitsPerPixel != bits) {
+    state.SkipWithError("no display of that depth");
+    return;
+  }
   for (int i = 0; i < 64000; ++i) frame_buffer[i] = (uint8_t)(i * 7 / 320);
   for (int i = 0; i < 768; ++i) current_palette[i] = (uint8_t)i;
   set_palette(current_palette);
-  size_t out = (size_t)screen_width * screen_height;
+  int px, py, pw, ph;
+  picture_placement(video_mode, &px, &py, &pw, &ph);
+  size_t out = (size_t)pw * ph * screen_surface->format->BytesPerPixel;
   time_against_memcpy(state, out, [&] { present_frame(frame_buffer); });
-  SDL_FreeSurface(scale_surface);
-  scale_surface = nullptr;
   screen_surface = nullptr;
 }
-BENCHMARK(BM_PresentFrame)->DenseRange(0, 3)->UseManualTime();
+BENCHMARK(BM_PresentFrame)->ArgsProduct({{0, 1, 2, 3}, {8, 32}})->UseManualTime();
+
+// The same on a 32-bit display with the plain look-up a processor without AVX-512 byte
+// permutes uses.
+void BM_PresentFramePlain(benchmark::State &state) {
+  display_force_plain = true;
+  BM_PresentFrame(state);
+  display_force_plain = false;
+}
+BENCHMARK(BM_PresentFramePlain)->ArgsProduct({{2, 3}, {32}})->UseManualTime();
 
 }  // namespace

@@ -44,6 +44,22 @@ void BM_Scale2x_Noise(benchmark::State &s) { scale(s, 2, true, false); }
 void BM_Scale3x_Art(benchmark::State &s) { scale(s, 3, false, false); }
 void BM_Scale3x_Noise(benchmark::State &s) { scale(s, 3, true, false); }
 void BM_Scale3x_Noise_PlainPerPixel(benchmark::State &s) { scale(s, 3, true, true); }
+// The 16-pixel ways a processor without AVX2 goes (SSSE3 for Scale3x).
+void BM_Scale2x_Noise_NoAvx2(benchmark::State &s) {
+  scale_force_no_avx2 = true;
+  scale(s, 2, true, false);
+  scale_force_no_avx2 = false;
+}
+void BM_Scale3x_Art_NoAvx2(benchmark::State &s) {
+  scale_force_no_avx2 = true;
+  scale(s, 3, false, false);
+  scale_force_no_avx2 = false;
+}
+void BM_Scale3x_Noise_NoAvx2(benchmark::State &s) {
+  scale_force_no_avx2 = true;
+  scale(s, 3, true, false);
+  scale_force_no_avx2 = false;
+}
 // The way a processor without SSSE3 goes.
 void BM_Scale3x_Noise_Sse2Only(benchmark::State &s) {
   scale_force_sse2 = true;
@@ -55,6 +71,9 @@ BENCHMARK(BM_Scale2x_Noise)->UseManualTime();
 BENCHMARK(BM_Scale3x_Art)->UseManualTime();
 BENCHMARK(BM_Scale3x_Noise)->UseManualTime();
 BENCHMARK(BM_Scale3x_Noise_PlainPerPixel)->UseManualTime();
+BENCHMARK(BM_Scale2x_Noise_NoAvx2)->UseManualTime();
+BENCHMARK(BM_Scale3x_Art_NoAvx2)->UseManualTime();
+BENCHMARK(BM_Scale3x_Noise_NoAvx2)->UseManualTime();
 BENCHMARK(BM_Scale3x_Noise_Sse2Only)->UseManualTime();
 
 }  // namespace

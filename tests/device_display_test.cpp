@@ -62,14 +62,14 @@ TEST(Placement, PictureSitsWhereThePointerMappingExpects) {
 #include <SDL/SDL.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "device/window.h"
 #include "shell/config.h"
 
 namespace {
 
-// Opens a dummy display of the size of `mode` with `bits` per pixel and the staging
-// surface, as setup_video does.
+// Opens a dummy display of the size of `mode` with `bits` per pixel, as setup_video does.
 bool open_display(int mode, int bits) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) < 0) return false;
@@ -78,12 +78,9 @@ bool open_display(int mode, int bits) {
   screen_width = w[mode];
   screen_height = h[mode];
   screen_surface = SDL_SetVideoMode(screen_width, screen_height, bits, SDL_DOUBLEBUF);
-  if (scale_surface) SDL_FreeSurface(scale_surface);
-  scale_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, screen_width, screen_height, 8, 0, 0, 0, 0);
-  if (!screen_surface || !scale_surface) return false;
-  SDL_FillRect(scale_surface, nullptr, 0);
+  if (!screen_surface) return false;
   screen_colors_output = upload_colors_to_surfaces;  // as setup_video hands them over
-  // Both surfaces get the same palette of distinct colours, so the blit keeps indices.
+  // A palette of distinct colours, so every index shows as its own colour.
   uint8_t palette[768];
   for (int i = 0; i < 256; ++i) {
     palette[3 * i] = (uint8_t)i;
@@ -97,8 +94,6 @@ bool open_display(int mode, int bits) {
 
 void close_display() {
   screen_colors_output = nullptr;
-  SDL_FreeSurface(scale_surface);
-  scale_surface = nullptr;
   screen_surface = nullptr;
   video_mode = 0;
 }
@@ -141,6 +136,45 @@ TEST(Present, PictureLandsWhereEachModePlacesIt) {
   present_frame(frame_buffer);
   EXPECT_EQ(pixel(500, 400), 7u);
   close_display();
+}
+
+// On a display of 16, 24 or 32 bits, every mode shows at every point the colour of the
+// index the 8-bit display shows there (the look-up done with the enlargement gives the
+// same picture), and leaves the rest of the display as it was.
+TEST(Present, TrueColourDisplaysShowTheColoursOfThe8BitPicture) {
+  std::mt19937 rng(11);
+  for (int i = 0; i < 64000; ++i) frame_buffer[i] = (uint8_t)(i % 7 == 0 ? rng() : (i / 320 / 9 * 37 + i % 320 / 13));
+  for (int mode = 0; mode < 4; ++mode) {
+    ASSERT_TRUE(open_display(mode, 8)) << SDL_GetError();
+    present_frame(frame_buffer);
+    std::vector<uint32_t> indices((size_t)screen_width * screen_height);
+    for (int y = 0; y < screen_height; ++y)
+      for (int x = 0; x < screen_width; ++x) indices[(size_t)y * screen_width + x] = pixel(x, y);
+    close_display();
+    // 32 bits twice: with AVX-512 byte permutes where the processor has them, and plain.
+    for (int bits : {16, 24, 32, -32}) {
+      display_force_plain = bits < 0;
+      bits = bits < 0 ? -bits : bits;
+      ASSERT_TRUE(open_display(mode, bits)) << SDL_GetError();
+      ASSERT_EQ(screen_surface->format->BitsPerPixel, bits);
+      const uint32_t border = SDL_MapRGB(screen_surface->format, 1, 2, 3);
+      int px, py, pw, ph;
+      ASSERT_TRUE(picture_placement(mode, &px, &py, &pw, &ph));
+      present_frame(frame_buffer);
+      for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) {
+          const uint32_t index = indices[(size_t)y * screen_width + x];
+          const bool inside = x >= px && x < px + pw && y >= py && y < py + ph;
+          const uint32_t want = inside ? SDL_MapRGB(screen_surface->format, screen_colors[index][0],
+                                                    screen_colors[index][1], screen_colors[index][2])
+                                       : border;
+          ASSERT_EQ(pixel(x, y), want) << "mode " << mode << " bits " << bits << " plain " << display_force_plain
+                                       << " at " << x << "," << y;
+        }
+      close_display();
+    }
+  }
+  display_force_plain = false;
 }
 
 // On a display without a palette (32 bits per pixel, as an X window usually is) the

@@ -2,6 +2,7 @@
 // release, and a long randomised run that must keep the map and the drops consistent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -243,5 +244,87 @@ TEST(WaterStep, LongRandomRunKeepsItsInvariants) {
         ASSERT_EQ(schoc_base[y * schoc_stride + x], CELL_SOLID_HARD);
   }
   EXPECT_GT(arrived, 0);
+  release_level();
+}
+
+namespace {
+
+// The step's rules as plainly written, one drop at a time, to hold the game's step to.
+int reference_step(Drop *table, int count, int first_right) {
+  int arrivals = 0;
+  int side = first_right ? 1 : -1;
+  for (int i = 0; i < count; i++, side = -side) {
+    Drop &drop = table[i];
+    uint8_t *cell = schoc_base + drop.y * schoc_stride + drop.x;
+    const uint8_t below = cell[schoc_stride];
+    if (below >= CELL_BLOCKING) {
+      if (cell[side] < CELL_BLOCKING) {
+        *cell &= uint8_t(~CELL_DROP);
+        cell[side] |= CELL_DROP;
+        drop.x += side;
+      }
+    } else if (below <= 0x20) {
+      *cell &= uint8_t(~CELL_DROP);
+      cell[schoc_stride] |= CELL_DROP;
+      drop.y += 1;
+    } else if (below == CELL_GOAL) {
+      *cell &= uint8_t(~CELL_DROP);
+      drop.x = park_x;
+      drop.y = PARK_ROW;
+      arrivals++;
+    } else if (below == CELL_TELEPORT) {
+      for (int p = 0; p < teleport_pair_count; p++)
+        if (teleport_pairs[p].entry_x == drop.x && teleport_pairs[p].entry_y == drop.y) {
+          *cell &= uint8_t(~CELL_DROP);
+          drop.x = teleport_pairs[p].exit_x;
+          drop.y = teleport_pairs[p].exit_y;
+          break;
+        }
+    }
+  }
+  return arrivals;
+}
+
+}  // namespace
+
+// Every code a cell can hold, dense water, goals and teleports: after every step the map,
+// the drops and the arrivals are exactly those of the plain rules.
+TEST(WaterStep, SameResultsAsThePlainRulesOnEveryKindOfCell) {
+  std::mt19937 rng(5150);
+  const int cols = 90, rows = 70;
+  const char kinds[] = "....------==xSB#H";
+  std::vector<std::string> text(rows, std::string(cols, '.'));
+  for (auto &row : text)
+    for (char &c : row) c = rng() % 3 ? '.' : kinds[rng() % (sizeof kinds - 1)];
+  LevelData &d = level_data;
+  d = LevelData{};
+  d.source_count = 100;  // 5000 drops: crowded
+  for (int i = 0; i < d.source_count; i++)
+    d.sources[i] = {int32_t(rng() % cols), int32_t(rng() % rows), int32_t(rng() % 9) - 1};
+  d.goal_count = 10;
+  for (int i = 0; i < d.goal_count; i++) d.goals[i] = {int32_t(rng() % cols), int32_t(rng() % rows)};
+  d.teleport_count = 16;
+  for (int i = 0; i < d.teleport_count; i++)
+    d.teleports[i] = {int32_t(rng() % cols), int32_t(rng() % rows), i % 2};
+  ASSERT_TRUE(make_map(text));
+  ASSERT_TRUE(start_level());
+  const size_t map_bytes = size_t(schoc_stride) * rows;
+  for (int step = 0; step < 1500; step++) {
+    if (step % 150 == 0 && release_phase < 8) {
+      release_phase++;
+      active_drops = release_counts[release_phase];
+    }
+    const int first_right = int(rng() & 1);
+    const std::vector<uint8_t> map_before(schoc_base, schoc_base + map_bytes);
+    const std::vector<Drop> drops_before(drops, drops + active_drops);
+    const int arrivals = reference_step(drops, active_drops, first_right);
+    const std::vector<uint8_t> map_want(schoc_base, schoc_base + map_bytes);
+    const std::vector<Drop> drops_want(drops, drops + active_drops);
+    std::copy(map_before.begin(), map_before.end(), schoc_base);
+    std::copy(drops_before.begin(), drops_before.end(), drops);
+    ASSERT_EQ(water_step(drops, active_drops, first_right), arrivals) << "step " << step;
+    ASSERT_TRUE(std::equal(map_want.begin(), map_want.end(), schoc_base)) << "map differs at step " << step;
+    ASSERT_TRUE(same(drops_want, drops)) << "drops differ at step " << step;
+  }
   release_level();
 }

@@ -41,11 +41,15 @@ std::vector<uint8_t> make_picture(int kind, unsigned w, unsigned h, unsigned byt
 
 TEST(Scalers, FastVersionGivesTheReferenceBytes) {
   const unsigned codes[] = {2, 202, 203, 204, 3, 303, 4, 404};
-  for (bool sse2_only : {false, true}) {
-  scale_force_sse2 = sse2_only;  // both ways of interleaving Scale3x's outputs
+  // Every way the processor may take: AVX2 (when it has it), SSSE3, SSE2 only.
+  for (int way = 0; way < 3; ++way) {
+  const bool sse2_only = way == 2;
+  scale_force_sse2 = sse2_only;
+  scale_force_no_avx2 = way == 1;
+  // Widths around the 16- and 32-pixel blocks (the last block overlaps the one before).
   struct Size {
     unsigned w, h;
-  } sizes[] = {{2, 2}, {3, 2}, {2, 5}, {17, 4}, {33, 9}, {320, 200}};
+  } sizes[] = {{2, 2}, {3, 2}, {2, 5}, {17, 4}, {31, 3}, {32, 5}, {33, 9}, {47, 4}, {64, 3}, {65, 6}, {320, 200}};
   for (unsigned code : codes)
     for (unsigned bytes : {1u, 2u, 4u})
       for (Size s : sizes)
@@ -60,7 +64,7 @@ TEST(Scalers, FastVersionGivesTheReferenceBytes) {
           std::vector<uint8_t> fast((size_t)dst_pitch * s.h * sy, 0x5A), ref = fast;
           scale_picture(code, fast.data(), dst_pitch, src.data(), src_pitch, bytes, s.w, s.h);
           scale_picture_reference(code, ref.data(), dst_pitch, src.data(), src_pitch, bytes, s.w, s.h);
-          ASSERT_EQ(fast, ref) << "sse2 only " << sse2_only << " code " << code << " bytes " << bytes << " size " << s.w << "x"
+          ASSERT_EQ(fast, ref) << "way " << way << " code " << code << " bytes " << bytes << " size " << s.w << "x"
                                << s.h << " kind " << kind;
           // The reference itself wrote the whole block and nothing past each row.
           for (unsigned y = 0; y < s.h * sy; ++y)
@@ -69,10 +73,23 @@ TEST(Scalers, FastVersionGivesTheReferenceBytes) {
           // Nor did the fast version.
           for (unsigned y = 0; y < s.h * sy; ++y)
             for (unsigned i = s.w * sx * bytes; i < dst_pitch; ++i)
-              ASSERT_EQ(fast[(size_t)y * dst_pitch + i], 0x5A) << "sse2 only " << sse2_only;
+              ASSERT_EQ(fast[(size_t)y * dst_pitch + i], 0x5A) << "way " << way;
+          // Every band of source rows alone gives the same rows as the whole picture.
+          if (code == 4 || code == 404) continue;
+          for (unsigned band : {1u, 3u}) {
+            std::vector<uint8_t> part((size_t)dst_pitch * s.h * sy, 0x5A);
+            for (unsigned y = 0; y < s.h; y += band) {
+              unsigned n = y + band <= s.h ? band : s.h - y;
+              scale_picture_rows(code, part.data() + (size_t)y * sy * dst_pitch, dst_pitch, src.data(),
+                                 src_pitch, bytes, s.w, s.h, y, n);
+            }
+            ASSERT_EQ(part, ref) << "way " << way << " band " << band << " code " << code << " bytes " << bytes
+                                 << " size " << s.w << "x" << s.h << " kind " << kind;
+          }
         }
   }
   scale_force_sse2 = false;
+  scale_force_no_avx2 = false;
 }
 
 TEST(Scalers, KnownPictures) {
@@ -110,6 +127,15 @@ TEST(Scalers, BadCallsDrawNothing) {
     std::vector<uint8_t> src(64, 1), dst(1024, 0x77);
     scale_picture(r.scale, dst.data(), 32, src.data(), 8, r.bytes, r.w, r.h);
     EXPECT_EQ(dst, std::vector<uint8_t>(1024, 0x77)) << r.scale << " " << r.bytes;
+  }
+  // Bands outside the picture, empty bands and Scale4x bands draw nothing either.
+  struct Band {
+    unsigned scale, first, count;
+  } bands[] = {{2, 4, 1}, {2, 3, 2}, {3, 0, 0}, {3, 2, 0xFFFFFFFFu}, {4, 0, 4}, {404, 0, 1}};
+  for (const Band &b : bands) {
+    std::vector<uint8_t> src(64, 1), dst(1024, 0x77);
+    scale_picture_rows(b.scale, dst.data(), 32, src.data(), 8, 1, 4, 4, b.first, b.count);
+    EXPECT_EQ(dst, std::vector<uint8_t>(1024, 0x77)) << b.scale << " " << b.first << " " << b.count;
   }
 }
 

@@ -12,21 +12,24 @@ extern int screen_width;
 extern int screen_height;
 extern uint32_t video_flags;
 extern SDL_Surface *screen_surface;
-extern SDL_Surface *scale_surface;
-// Frees the staging surface and forgets the display (before SDL_Quit, which closes it).
+// Forgets the display (before SDL_Quit, which closes it).
 void close_video();
 
-// Hands screen_colors to both surfaces (the display's screen_colors_output while open).
+// Hands screen_colors to the display (its screen_colors_output while open), and keeps the
+// colours for drawing the picture on a display without a palette.
 void upload_colors_to_surfaces();
 
-// Stages `picture` (320x200 packed) into scale_surface by video_mode and blits it onto
-// screen_surface. Does not flip. Does nothing for a video_mode outside 0..3 or before
+// Draws `picture` (320x200 packed) onto screen_surface at the place and size video_mode
+// gives: on an 8-bit display the enlarged picture is written straight into its pixels, on
+// a display of 16, 24 or 32 bits the palette look-up is done with the enlargement, a band
+// of rows at a time. Does not flip. Does nothing for a video_mode outside 0..3 or before
 // the display exists.
 void present_frame(const uint8_t *picture);
 
 // Shows the frame: called by the main loop once per frame in place of a bare flip.
 // On a display without a palette of its own (a 32-bit window) a palette upload since the
-// last blit is applied by blitting the staged picture again, so palette-only fades show.
+// picture was last drawn is applied by drawing the last presented picture again with the
+// new colours, so palette-only fades show.
 // The flip is skipped when nothing was presented or uploaded since the last one: the
 // picture on the display is then already the right one.
 void refresh_display();
@@ -36,9 +39,15 @@ void copy_picture_1x(uint8_t *dst, const uint8_t *src, unsigned pitch);
 // Row r of the source, every pixel doubled across, to dst + 2r * pitch (640 bytes);
 // rows 2r + 1 are not written.
 void copy_picture_2x(uint8_t *dst, const uint8_t *src, unsigned pitch);
+// The same for the first `rows` rows of src.
+void copy_picture_2x_rows(uint8_t *dst, const uint8_t *src, unsigned pitch, int rows);
 
-// Picture placement on the display by mode: position of the staged picture and the
-// size of the rectangle blitted. Returns false for a mode outside 0..3.
+// Set by tests and benchmarks to convert 4-byte pixels the plain way on a processor that
+// has AVX-512 byte permutes (the game never sets it).
+extern bool display_force_plain;
+
+// Picture placement on the display by mode: position of the picture and the size of the
+// rectangle drawn. Returns false for a mode outside 0..3.
 bool picture_placement(int mode, int *x, int *y, int *w, int *h);
 
 // Alt+Return: window <-> full screen.

@@ -98,18 +98,11 @@ int setup_video() {
     show_message_box("Error", text);
     return 0;
   }
-  scale_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, screen_width, screen_height, 8, 0, 0, 0, 0);
-  if (!scale_surface) {
-    show_message_box("Error", "cannot create scale surface");
-    return 0;
-  }
-  if (SDL_MUSTLOCK(scale_surface)) SDL_LockSurface(scale_surface);
-  memset(scale_surface->pixels, 0, (size_t)scale_surface->pitch * scale_surface->h);
-  if (SDL_MUSTLOCK(scale_surface)) SDL_UnlockSurface(scale_surface);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_EnableUNICODE(1);
   screen_colors_output = upload_colors_to_surfaces;
   message_box_window = show_message_box_in_window;
+  upload_colors_to_surfaces();  // the colours of the frame so far
   return 1;
 }
 

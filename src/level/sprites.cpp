@@ -13,6 +13,9 @@ int play_frozen = 0;
 namespace {
 
 alignas(16) uint8_t save_stack[SAVE_STACK_BYTES];
+
+// CELL_SHAPE in each of eight cells.
+constexpr uint64_t SHAPE_BITS = 0x0101010101010101ull * CELL_SHAPE;
 size_t save_top = 0;
 
 // Reserves `size` bytes at the top of the stack; null when they do not fit.
@@ -207,8 +210,18 @@ ShapeRecord *add_shape(const uint8_t *shape, int x, int y, int shape_width) {
   rec->shape_at = shape;
   rec->map_width = schoc_stride;
   rec->shape_width = shape_width;
-  for (int j = 0; j < SPRITE_SIZE; j++)
-    for (int i = 0; i < SPRITE_SIZE / 2; i++) cells[j * schoc_stride + i] |= shape[j * shape_width + i];
+  // Sixteen cells a row, eight at a time, without a branch.
+  for (int j = 0; j < SPRITE_SIZE; j++) {
+    uint8_t *row = cells + j * schoc_stride;
+    const uint8_t *from = shape + j * shape_width;
+    for (int i = 0; i < SPRITE_SIZE / 2; i += 8) {
+      uint64_t c, s;
+      memcpy(&c, row + i, 8);
+      memcpy(&s, from + i, 8);
+      c |= s;
+      memcpy(row + i, &c, 8);
+    }
+  }
   return rec;
 }
 
@@ -217,8 +230,14 @@ void remove_shape(ShapeRecord *record) {
   for (int j = 0; j < SPRITE_SIZE; j++) {
     uint8_t *row = record->cells_at + j * record->map_width;
     const uint8_t *shape = record->shape_at + j * record->shape_width;
-    for (int i = 0; i < SPRITE_SIZE / 2; i++)
-      if (shape[i] & CELL_SHAPE) row[i] &= uint8_t(~CELL_SHAPE);
+    // A cell loses the shape bit where the shape has it, eight cells at a time.
+    for (int i = 0; i < SPRITE_SIZE / 2; i += 8) {
+      uint64_t c, s;
+      memcpy(&c, row + i, 8);
+      memcpy(&s, shape + i, 8);
+      c &= ~(s & SHAPE_BITS);
+      memcpy(row + i, &c, 8);
+    }
   }
   pop_to(record);
 }

@@ -74,6 +74,49 @@ void setup_view_geometry(int w, int h, int uw, int uh) {
 int background_x(int vx) { return int((int64_t(vx) * view_ratio_x) >> 16); }
 int background_y(int vy) { return int((int64_t(vy) * view_ratio_y) >> 16); }
 
+namespace {
+
+// Row by row: background AND mask OR decor for the view's 256 pixels, then the panel.
+// Written for the vector width the function is compiled for: 16 bytes (SSE2, any x86-64)
+// or 32 (AVX2, taken when the processor has it).
+template <typename Vec>
+__attribute__((always_inline)) inline void compose_rows(const uint8_t *bg, const uint8_t *mask, const uint8_t *decor,
+                         const uint8_t *panel, uint8_t *dst, int pitch) {
+  for (int r = 0; r < VIEW_HEIGHT; r++) {
+    uint8_t *out = dst + size_t(r) * pitch;
+    for (int c = 0; c < VIEW_WIDTH; c += int(sizeof(Vec))) {
+      Vec b, m, d;
+      memcpy(&b, bg + c, sizeof b);
+      memcpy(&m, mask + c, sizeof m);
+      memcpy(&d, decor + c, sizeof d);
+      const Vec v = (b & m) | d;
+      memcpy(out + c, &v, sizeof v);
+    }
+    memcpy(out + VIEW_WIDTH, panel, DESKTOP_WIDTH - VIEW_WIDTH);
+    bg += under_stride;
+    mask += decor_stride;
+    decor += decor_stride;
+    panel += DESKTOP_WIDTH;
+  }
+}
+
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void compose_rows_avx2(const uint8_t *bg, const uint8_t *mask,
+                                                       const uint8_t *decor, const uint8_t *panel,
+                                                       uint8_t *dst, int pitch) {
+  compose_rows<Bytes32>(bg, mask, decor, panel, dst, pitch);
+}
+bool have_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
+}  // namespace
+
 void compose_view(int vx, int vy, uint8_t *dst, int pitch) {
   if (under_work == nullptr || decor_base == nullptr || desktop == nullptr) return;  // no level
   vx = clamp_view_x(vx);
@@ -84,23 +127,13 @@ void compose_view(int vx, int vy, uint8_t *dst, int pitch) {
   const uint8_t *mask = mask_base + size_t(vy) * decor_stride + vx;
   const uint8_t *decor = decor_base + size_t(vy) * decor_stride + vx;
   const uint8_t *panel = desktop + VIEW_WIDTH;
-  for (int r = 0; r < VIEW_HEIGHT; r++) {
-    uint8_t *out = dst + size_t(r) * pitch;
-    // Eight pixels at a time: background AND mask OR decor.
-    for (int c = 0; c < VIEW_WIDTH; c += 8) {
-      uint64_t b, m, d;
-      memcpy(&b, bg + c, 8);
-      memcpy(&m, mask + c, 8);
-      memcpy(&d, decor + c, 8);
-      const uint64_t v = (b & m) | d;
-      memcpy(out + c, &v, 8);
-    }
-    memcpy(out + VIEW_WIDTH, panel, DESKTOP_WIDTH - VIEW_WIDTH);
-    bg += under_stride;
-    mask += decor_stride;
-    decor += decor_stride;
-    panel += DESKTOP_WIDTH;
+#if defined(__x86_64__) || defined(__i386__)
+  if (have_avx2()) {
+    compose_rows_avx2(bg, mask, decor, panel, dst, pitch);
+    return;
   }
+#endif
+  compose_rows<Bytes16>(bg, mask, decor, panel, dst, pitch);
 }
 
 void draw_water(const Drop *table, int count, int vx, int vy) {

@@ -182,14 +182,15 @@ const T *row_ptr(const uint8_t *base, unsigned pitch, unsigned y) {
   return reinterpret_cast<const T *>(base + (size_t)y * pitch);
 }
 
+// Source rows y0 .. y1 - 1 of the picture; dst is the first output row of source row y0.
 template <typename T>
 void fast_scale2x(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
-                  unsigned width, unsigned height, unsigned rows) {
-  for (unsigned y = 0; y < height; ++y) {
+                  unsigned width, unsigned height, unsigned rows, unsigned y0, unsigned y1) {
+  for (unsigned y = y0; y < y1; ++y) {
     const T *above = row_ptr<T>(src, src_pitch, y ? y - 1 : 0);
     const T *row = row_ptr<T>(src, src_pitch, y);
     const T *below = row_ptr<T>(src, src_pitch, y + 1 < height ? y + 1 : y);
-    unsigned top = rows * y;
+    unsigned top = rows * (y - y0);
     scale2x_row(row_ptr<T>(dst, dst_pitch, top), row_ptr<T>(dst, dst_pitch, top + rows - 1), above,
                 row, below, width);
     for (unsigned m = 1; m + 1 < rows; ++m)
@@ -199,13 +200,14 @@ void fast_scale2x(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned
 
 template <typename T>
 void fast_scale3x(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
-                  unsigned width, unsigned height) {
-  for (unsigned y = 0; y < height; ++y) {
+                  unsigned width, unsigned height, unsigned y0, unsigned y1) {
+  for (unsigned y = y0; y < y1; ++y) {
     const T *above = row_ptr<T>(src, src_pitch, y ? y - 1 : 0);
     const T *row = row_ptr<T>(src, src_pitch, y);
     const T *below = row_ptr<T>(src, src_pitch, y + 1 < height ? y + 1 : y);
-    scale3x_row(row_ptr<T>(dst, dst_pitch, 3 * y), row_ptr<T>(dst, dst_pitch, 3 * y + 1),
-                row_ptr<T>(dst, dst_pitch, 3 * y + 2), above, row, below, width);
+    unsigned top = 3 * (y - y0);
+    scale3x_row(row_ptr<T>(dst, dst_pitch, top), row_ptr<T>(dst, dst_pitch, top + 1),
+                row_ptr<T>(dst, dst_pitch, top + 2), above, row, below, width);
   }
 }
 
@@ -243,27 +245,27 @@ void fast_scale4x(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned
 
 template <typename T>
 void fast_member(unsigned scale, uint8_t *dst, unsigned dst_pitch, const uint8_t *src,
-                 unsigned src_pitch, unsigned width, unsigned height) {
+                 unsigned src_pitch, unsigned width, unsigned height, unsigned y0, unsigned y1) {
   switch (scale) {
-    case 2: case 202: fast_scale2x<T>(dst, dst_pitch, src, src_pitch, width, height, 2); break;
-    case 203: fast_scale2x<T>(dst, dst_pitch, src, src_pitch, width, height, 3); break;
-    case 204: fast_scale2x<T>(dst, dst_pitch, src, src_pitch, width, height, 4); break;
-    case 3: case 303: fast_scale3x<T>(dst, dst_pitch, src, src_pitch, width, height); break;
+    case 2: case 202: fast_scale2x<T>(dst, dst_pitch, src, src_pitch, width, height, 2, y0, y1); break;
+    case 203: fast_scale2x<T>(dst, dst_pitch, src, src_pitch, width, height, 3, y0, y1); break;
+    case 204: fast_scale2x<T>(dst, dst_pitch, src, src_pitch, width, height, 4, y0, y1); break;
+    case 3: case 303: fast_scale3x<T>(dst, dst_pitch, src, src_pitch, width, height, y0, y1); break;
     case 4: case 404: fast_scale4x<T>(dst, dst_pitch, src, src_pitch, width, height); break;
   }
 }
 
 
 // ---------------------------------------------------------------------------------------
-// 8-bit pictures, the game's own case: 16 pixels at a time with SSE2 compare-and-select
-// (no branches, so noisy pictures cost the same as flat ones). Scale3x interleaves its
-// three outputs with SSSE3 byte shuffles when the processor has them, else with SSE2
-// unpacks and shifts. `scale_force_sse2` (tests, benchmarks) takes the SSE2 way.
+// 8-bit pictures, the game's own case: 16 pixels at a time with SSE2 compare-and-select, or
+// 32 at a time with AVX2 (no branches, so noisy pictures cost the same as flat ones).
+// Scale3x interleaves its three outputs with byte shuffles (SSSE3, AVX2) when the processor
+// has them, else with SSE2 unpacks and shifts. The AVX2 functions carry their own target
+// attribute, so the program still runs on any x86-64: the processor is asked at run time.
 
 #if defined(__x86_64__) || defined(__i386__)
 #define RUNNEL_SIMD_SCALERS 1
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #if RUNNEL_SIMD_SCALERS
@@ -273,7 +275,6 @@ constexpr unsigned SIMD_MAX_WIDTH = 4096;
 inline __m128i load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 inline void store(uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
 inline __m128i eq(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
-inline __m128i ne(__m128i a, __m128i b) { return _mm_xor_si128(_mm_cmpeq_epi8(a, b), _mm_set1_epi8(-1)); }
 // m ? a : b, bytewise, m being all ones or all zeros per byte.
 inline __m128i sel(__m128i m, __m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
@@ -292,14 +293,18 @@ struct PaddedRows {
   const uint8_t *above, *row, *below;
 };
 
-void start_rows(PaddedRows *r, const uint8_t *src, unsigned pitch, unsigned width, unsigned height) {
-  pad_row(r->buf[0], src, width);
-  pad_row(r->buf[1], src + (height > 1 ? pitch : 0), width);
-  r->above = r->row = r->buf[0];
-  r->below = r->buf[1];
+// Starts at source row y0 (its neighbours clamped at the picture's edges).
+void start_rows(PaddedRows *r, const uint8_t *src, unsigned pitch, unsigned width, unsigned height,
+                unsigned y0) {
+  pad_row(r->buf[0], src + (size_t)(y0 ? y0 - 1 : 0) * pitch, width);
+  pad_row(r->buf[1], src + (size_t)y0 * pitch, width);
+  pad_row(r->buf[2], src + (size_t)(y0 + 1 < height ? y0 + 1 : y0) * pitch, width);
+  r->above = r->buf[0];
+  r->row = r->buf[1];
+  r->below = r->buf[2];
 }
 
-// Moves on to source row y (y > 0).
+// Moves on to source row y (y > y0).
 void next_row(PaddedRows *r, const uint8_t *src, unsigned pitch, unsigned width, unsigned height,
               unsigned y) {
   // The buffer that is neither the current row nor the one below becomes the new row
@@ -326,12 +331,12 @@ void next_row(PaddedRows *r, const uint8_t *src, unsigned pitch, unsigned width,
   __m128i cond = _mm_andnot_si128(_mm_or_si128(eq(B, H), eq(D, F)), _mm_set1_epi8(-1))
 
 void simd_scale2x_8(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
-                    unsigned width, unsigned height, unsigned rows) {
+                    unsigned width, unsigned height, unsigned rows, unsigned y0, unsigned y1) {
   static PaddedRows r;
-  start_rows(&r, src, src_pitch, width, height);
-  for (unsigned y = 0; y < height; ++y) {
-    if (y) next_row(&r, src, src_pitch, width, height, y);
-    uint8_t *o0 = dst + (size_t)rows * y * dst_pitch;
+  start_rows(&r, src, src_pitch, width, height, y0);
+  for (unsigned y = y0; y < y1; ++y) {
+    if (y > y0) next_row(&r, src, src_pitch, width, height, y);
+    uint8_t *o0 = dst + (size_t)rows * (y - y0) * dst_pitch;
     uint8_t *o1 = o0 + (size_t)(rows - 1) * dst_pitch;
     for (unsigned x0 = 0; x0 < width; x0 += 16) {
       unsigned x = x0 + 16 <= width ? x0 : width - 16;  // the last block may overlap
@@ -432,12 +437,13 @@ inline void store3_sse2(uint8_t *out, __m128i a, __m128i b, __m128i c) {
 
 template <bool Ssse3>
 __attribute__((always_inline)) inline void scale3x_rows(uint8_t *dst, unsigned dst_pitch, const uint8_t *src,
-                                                        unsigned src_pitch, unsigned width, unsigned height) {
+                                                        unsigned src_pitch, unsigned width, unsigned height,
+                                                        unsigned y0, unsigned y1) {
   static PaddedRows r;
-  start_rows(&r, src, src_pitch, width, height);
-  for (unsigned y = 0; y < height; ++y) {
-    if (y) next_row(&r, src, src_pitch, width, height, y);
-    uint8_t *row0 = dst + (size_t)3 * y * dst_pitch;
+  start_rows(&r, src, src_pitch, width, height, y0);
+  for (unsigned y = y0; y < y1; ++y) {
+    if (y > y0) next_row(&r, src, src_pitch, width, height, y);
+    uint8_t *row0 = dst + (size_t)3 * (y - y0) * dst_pitch;
     for (unsigned x0 = 0; x0 < width; x0 += 16) {
       unsigned x = x0 + 16 <= width ? x0 : width - 16;  // the last block may overlap
       __m128i o[9];
@@ -455,63 +461,195 @@ __attribute__((always_inline)) inline void scale3x_rows(uint8_t *dst, unsigned d
 
 __attribute__((target("ssse3"))) void simd_scale3x_8_ssse3(uint8_t *dst, unsigned dst_pitch,
                                                            const uint8_t *src, unsigned src_pitch,
-                                                           unsigned width, unsigned height) {
-  scale3x_rows<true>(dst, dst_pitch, src, src_pitch, width, height);
+                                                           unsigned width, unsigned height,
+                                                           unsigned y0, unsigned y1) {
+  scale3x_rows<true>(dst, dst_pitch, src, src_pitch, width, height, y0, y1);
 }
 
 void simd_scale3x_8_sse2(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
-                         unsigned width, unsigned height) {
-  scale3x_rows<false>(dst, dst_pitch, src, src_pitch, width, height);
+                         unsigned width, unsigned height, unsigned y0, unsigned y1) {
+  scale3x_rows<false>(dst, dst_pitch, src, src_pitch, width, height, y0, y1);
 }
+
+#undef NEIGHBOURS
+
+// ---- AVX2: 32 pixels at a time. Byte unpacks and shuffles work within each 128-bit half,
+// so the halves of the results are put back in order with cross-half permutes.
+
+#define AVX2 __attribute__((target("avx2")))
+
+AVX2 inline __m256i load32(const uint8_t *p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+AVX2 inline void store32(uint8_t *p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
+}
+AVX2 inline __m256i eq32(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
+AVX2 inline __m256i sel32(__m256i m, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, m); }
+AVX2 inline __m256i and32(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
+AVX2 inline __m256i or32(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
+// a AND NOT n
+AVX2 inline __m256i but32(__m256i n, __m256i a) { return _mm256_andnot_si256(n, a); }
+
+// Stores a0 b0 a1 b1 ... a31 b31 (64 bytes).
+AVX2 inline void store2_32(uint8_t *out, __m256i a, __m256i b) {
+  __m256i lo = _mm256_unpacklo_epi8(a, b), hi = _mm256_unpackhi_epi8(a, b);
+  store32(out, _mm256_permute2x128_si256(lo, hi, 0x20));
+  store32(out + 32, _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+#define NEIGHBOURS32(x)                                                   \
+  __m256i A = load32(r.above + (x)), B = load32(r.above + (x) + 1),        \
+          C = load32(r.above + (x) + 2), D = load32(r.row + (x)),          \
+          E = load32(r.row + (x) + 1), F = load32(r.row + (x) + 2),        \
+          G = load32(r.below + (x)), H = load32(r.below + (x) + 1),        \
+          I = load32(r.below + (x) + 2);                                   \
+  (void)A, (void)C, (void)G, (void)I;                                      \
+  __m256i cond = but32(or32(eq32(B, H), eq32(D, F)), _mm256_set1_epi8(-1))
+
+AVX2 void avx2_scale2x_8(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
+                         unsigned width, unsigned height, unsigned rows, unsigned y0, unsigned y1) {
+  static PaddedRows r;
+  start_rows(&r, src, src_pitch, width, height, y0);
+  for (unsigned y = y0; y < y1; ++y) {
+    if (y > y0) next_row(&r, src, src_pitch, width, height, y);
+    uint8_t *o0 = dst + (size_t)rows * (y - y0) * dst_pitch;
+    uint8_t *o1 = o0 + (size_t)(rows - 1) * dst_pitch;
+    for (unsigned x0 = 0; x0 < width; x0 += 32) {
+      unsigned x = x0 + 32 <= width ? x0 : width - 32;  // the last block may overlap
+      NEIGHBOURS32(x);
+      store2_32(o0 + 2 * x, sel32(and32(cond, eq32(D, B)), D, E), sel32(and32(cond, eq32(B, F)), F, E));
+      store2_32(o1 + 2 * x, sel32(and32(cond, eq32(D, H)), D, E), sel32(and32(cond, eq32(H, F)), F, E));
+      if (rows > 2) {
+        __m256i ea = eq32(E, A), eg = eq32(E, G), ei = eq32(E, I), ec = eq32(E, C);
+        __m256i l = sel32(and32(cond, or32(but32(eg, eq32(D, B)), but32(ea, eq32(D, H)))), D, E);
+        __m256i rr = sel32(and32(cond, or32(but32(ei, eq32(B, F)), but32(ec, eq32(H, F)))), F, E);
+        for (unsigned m = 1; m + 1 < rows; ++m) store2_32(o0 + (size_t)m * dst_pitch + 2 * x, l, rr);
+      }
+    }
+  }
+}
+
+// Stores a0 b0 c0 a1 b1 c1 ... (96 bytes): each 128-bit half is interleaved with the
+// SSSE3 masks (the same in both halves), then the six 16-byte parts are put in order.
+AVX2 inline void store3_32(uint8_t *out, __m256i a, __m256i b, __m256i c, const __m256i m[3][3]) {
+  __m256i v[3];
+  for (int part = 0; part < 3; ++part)
+    v[part] = or32(or32(_mm256_shuffle_epi8(a, m[part][0]), _mm256_shuffle_epi8(b, m[part][1])),
+                   _mm256_shuffle_epi8(c, m[part][2]));
+  store32(out, _mm256_permute2x128_si256(v[0], v[1], 0x20));
+  store32(out + 32, _mm256_permute2x128_si256(v[2], v[0], 0x30));
+  store32(out + 64, _mm256_permute2x128_si256(v[1], v[2], 0x31));
+}
+
+AVX2 void avx2_scale3x_8(uint8_t *dst, unsigned dst_pitch, const uint8_t *src, unsigned src_pitch,
+                         unsigned width, unsigned height, unsigned y0, unsigned y1) {
+  __m256i masks[3][3];
+  for (int part = 0; part < 3; ++part)
+    for (int v = 0; v < 3; ++v) masks[part][v] = _mm256_broadcastsi128_si256(interleave3.mask[part][v]);
+  static PaddedRows r;
+  start_rows(&r, src, src_pitch, width, height, y0);
+  for (unsigned y = y0; y < y1; ++y) {
+    if (y > y0) next_row(&r, src, src_pitch, width, height, y);
+    uint8_t *o0 = dst + (size_t)3 * (y - y0) * dst_pitch;
+    uint8_t *o1 = o0 + dst_pitch, *o2 = o1 + dst_pitch;
+    for (unsigned x0 = 0; x0 < width; x0 += 32) {
+      unsigned x = x0 + 32 <= width ? x0 : width - 32;  // the last block may overlap
+      NEIGHBOURS32(x);
+      __m256i db = and32(cond, eq32(D, B)), bf = and32(cond, eq32(B, F));
+      __m256i dh = and32(cond, eq32(D, H)), hf = and32(cond, eq32(H, F));
+      __m256i ea = eq32(E, A), ec = eq32(E, C), eg = eq32(E, G), ei = eq32(E, I);
+      store3_32(o0 + 3 * x, sel32(db, D, E), sel32(or32(but32(ec, db), but32(ea, bf)), B, E),
+                sel32(bf, F, E), masks);
+      store3_32(o1 + 3 * x, sel32(or32(but32(eg, db), but32(ea, dh)), D, E), E,
+                sel32(or32(but32(ei, bf), but32(ec, hf)), F, E), masks);
+      store3_32(o2 + 3 * x, sel32(dh, D, E), sel32(or32(but32(ei, dh), but32(eg, hf)), H, E),
+                sel32(hf, F, E), masks);
+    }
+  }
+}
+
+#undef NEIGHBOURS32
+#undef AVX2
 
 bool have_ssse3() {
   static const bool yes = __builtin_cpu_supports("ssse3");
   return yes && !scale_force_sse2;
 }
 
-#undef NEIGHBOURS
+bool have_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes && !scale_force_sse2 && !scale_force_no_avx2;
+}
+
 #endif  // RUNNEL_SIMD_SCALERS
 
 // The fast path for 1-byte pixels when it applies; false leaves the work to the
 // row-by-row templates.
 bool simd_member(unsigned scale, uint8_t *dst, unsigned dst_pitch, const uint8_t *src,
-                 unsigned src_pitch, unsigned width, unsigned height) {
+                 unsigned src_pitch, unsigned width, unsigned height, unsigned y0, unsigned y1) {
 #if RUNNEL_SIMD_SCALERS
   if (width < 16 || width > SIMD_MAX_WIDTH) return false;
+  const bool avx2 = width >= 32 && have_avx2();
+  unsigned rows = 0;
   switch (scale) {
-    case 2: case 202: simd_scale2x_8(dst, dst_pitch, src, src_pitch, width, height, 2); return true;
-    case 203: simd_scale2x_8(dst, dst_pitch, src, src_pitch, width, height, 3); return true;
-    case 204: simd_scale2x_8(dst, dst_pitch, src, src_pitch, width, height, 4); return true;
+    case 2: case 202: rows = 2; break;
+    case 203: rows = 3; break;
+    case 204: rows = 4; break;
     case 3: case 303:
-      if (have_ssse3())
-        simd_scale3x_8_ssse3(dst, dst_pitch, src, src_pitch, width, height);
+      if (avx2)
+        avx2_scale3x_8(dst, dst_pitch, src, src_pitch, width, height, y0, y1);
+      else if (have_ssse3())
+        simd_scale3x_8_ssse3(dst, dst_pitch, src, src_pitch, width, height, y0, y1);
       else
-        simd_scale3x_8_sse2(dst, dst_pitch, src, src_pitch, width, height);
+        simd_scale3x_8_sse2(dst, dst_pitch, src, src_pitch, width, height, y0, y1);
       return true;
+    default: return false;
   }
+  if (avx2)
+    avx2_scale2x_8(dst, dst_pitch, src, src_pitch, width, height, rows, y0, y1);
+  else
+    simd_scale2x_8(dst, dst_pitch, src, src_pitch, width, height, rows, y0, y1);
+  return true;
 #else
   (void)scale, (void)dst, (void)dst_pitch, (void)src, (void)src_pitch, (void)width, (void)height;
-#endif
+  (void)y0, (void)y1;
   return false;
+#endif
+}
+
+void scale_rows(unsigned scale, uint8_t *d, unsigned dst_pitch, const uint8_t *s, unsigned src_pitch,
+                unsigned pixel_bytes, unsigned width, unsigned height, unsigned y0, unsigned y1) {
+  switch (pixel_bytes) {
+    case 1:
+      if (!simd_member(scale, d, dst_pitch, s, src_pitch, width, height, y0, y1))
+        fast_member<uint8_t>(scale, d, dst_pitch, s, src_pitch, width, height, y0, y1);
+      break;
+    case 2: fast_member<uint16_t>(scale, d, dst_pitch, s, src_pitch, width, height, y0, y1); break;
+    case 4: fast_member<uint32_t>(scale, d, dst_pitch, s, src_pitch, width, height, y0, y1); break;
+  }
 }
 
 }  // namespace
 
 bool scale_force_sse2 = false;
+bool scale_force_no_avx2 = false;
 
 void scale_picture(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
                    unsigned src_pitch, unsigned pixel_bytes, unsigned width, unsigned height) {
   if (!valid_call(scale, pixel_bytes, width, height)) return;
-  uint8_t *d = static_cast<uint8_t *>(dst);
-  const uint8_t *s = static_cast<const uint8_t *>(src);
-  switch (pixel_bytes) {
-    case 1:
-      if (!simd_member(scale, d, dst_pitch, s, src_pitch, width, height))
-        fast_member<uint8_t>(scale, d, dst_pitch, s, src_pitch, width, height);
-      break;
-    case 2: fast_member<uint16_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
-    case 4: fast_member<uint32_t>(scale, d, dst_pitch, s, src_pitch, width, height); break;
-  }
+  scale_rows(scale, static_cast<uint8_t *>(dst), dst_pitch, static_cast<const uint8_t *>(src),
+             src_pitch, pixel_bytes, width, height, 0, height);
+}
+
+void scale_picture_rows(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
+                        unsigned src_pitch, unsigned pixel_bytes, unsigned width, unsigned height,
+                        unsigned first_row, unsigned row_count) {
+  if (scale == 4 || scale == 404) return;
+  if (!valid_call(scale, pixel_bytes, width, height)) return;
+  if (first_row >= height || row_count > height - first_row || row_count == 0) return;
+  scale_rows(scale, static_cast<uint8_t *>(dst), dst_pitch, static_cast<const uint8_t *>(src),
+             src_pitch, pixel_bytes, width, height, first_row, first_row + row_count);
 }
 
 void scale_picture_reference(unsigned scale, void *dst, unsigned dst_pitch, const void *src,

@@ -22,6 +22,17 @@ void scale_picture_reference(unsigned scale, void *dst, unsigned dst_pitch, cons
                              unsigned src_pitch, unsigned pixel_bytes, unsigned width,
                              unsigned height);
 
-// Set by tests and benchmarks to take the SSE2-only way of Scale3x on a processor that
-// also has SSSE3 (the game never sets it).
+// Source rows first_row .. first_row + row_count - 1 only, with their neighbours read from
+// the whole picture as scale_picture reads them: `dst` is the first output row of source
+// row first_row. Gives the same bytes as those rows of scale_picture. All members but
+// Scale4x (4, 404), which draws nothing here; a range outside the picture draws nothing.
+void scale_picture_rows(unsigned scale, void *dst, unsigned dst_pitch, const void *src,
+                        unsigned src_pitch, unsigned pixel_bytes, unsigned width, unsigned height,
+                        unsigned first_row, unsigned row_count);
+
+// Set by tests and benchmarks to take the SSE2-only way of the 8-bit scalers on a processor
+// that also has SSSE3 or AVX2 (the game never sets it).
 extern bool scale_force_sse2;
+// Set by tests and benchmarks to take the 16-pixel SSE2/SSSE3 ways on a processor that has
+// AVX2 (the game never sets it).
+extern bool scale_force_no_avx2;
