@@ -1,7 +1,7 @@
 // runnel_levellab: plays level solutions through the game in one process, for writing levels
 // and for measuring how forgiving they are.
 //
-//   runnel_levellab --data DIR --src ROOT show N [--idle] [--at T1,T2,...]
+//   runnel_levellab --data DIR --src ROOT show N [--idle] [--seed S] [--at T1,T2,...]
 //     plays level N's solution (or the idle run) and prints the end state; at each tick
 //     given, and on the last tick of play, prints the level's blocks as the source map
 //     draws them, with water ('w' a little, 'W' mostly full), laid bricks and bars ('=').
@@ -36,6 +36,7 @@ const char *const kThemeNames[THEME_COUNT] = {"caves", "garden", "factory", "ice
 
 std::string g_src_root;
 char g_replay_path[256];
+uint32_t g_seed = kReplaySeed;  // gameplay seed of the runs
 
 struct Outcome {
   bool ok;  // the attempt ended
@@ -80,7 +81,7 @@ void dump_map(const SourceLevel &src, int tick) {
 Outcome play(const SourceLevel &src, int level, const int *dump_ticks, int dump_count) {
   Outcome o = {};
   if (!replay_open(g_replay_path)) return o;
-  start_new_game(NewGame{kReplaySeed, level});
+  start_new_game(NewGame{g_seed, level});
   static ReplayFrame frame;
   frame = {};
   int next_dump = 0;
@@ -160,7 +161,7 @@ int robust(int level, int count, uint32_t seed) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: runnel_levellab --data DIR --src ROOT show N [--idle] [--at T1,T2,...]\n"
+               "usage: runnel_levellab --data DIR --src ROOT show N [--idle] [--seed S] [--at T1,T2,...]\n"
                "       runnel_levellab --data DIR --src ROOT robust [--count K] [--seed S] [N ...]\n");
   return 2;
 }
@@ -200,6 +201,7 @@ int main(int argc, char **argv) {
     int ticks[64], tick_count = 0;
     for (; i < argc; ++i) {
       if (std::strcmp(argv[i], "--idle") == 0) idle = true;
+      else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) g_seed = static_cast<uint32_t>(std::atoi(argv[++i]));
       else if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc) {
         for (char *t = std::strtok(argv[++i], ","); t && tick_count < 64; t = std::strtok(nullptr, ","))
           ticks[tick_count++] = std::atoi(t);
