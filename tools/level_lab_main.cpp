@@ -5,7 +5,7 @@
 //     plays level N's solution (or the idle run) and prints the end state; at each tick
 //     given, and on the last tick of play, prints the level's blocks as the source map
 //     draws them, with water ('w' a little, 'W' mostly full), laid bricks and bars ('=').
-//   runnel_levellab --data DIR --src ROOT robust [--count K] [--seed S] [N ...]
+//   runnel_levellab --data DIR --src ROOT robust [--count K] [N ...]
 //     for each level (all of them by default) prints the required share, the solution's and
 //     the idle run's share, and the percentage of K copies of the solution (each action
 //     moved by up to 3 pixels and made up to 30 ticks, half a second, late) that still win.
@@ -21,6 +21,7 @@
 #include "game/session.h"
 #include "level/level_flow.h"
 #include "level/view.h"
+#include "level/water.h"
 #include "levels/level_source.h"
 #include "levels/solution.h"
 #include "objects/panel.h"
@@ -41,6 +42,7 @@ uint32_t g_seed = kReplaySeed;  // gameplay seed of the runs
 struct Outcome {
   bool ok;  // the attempt ended
   EndState state;
+  int last_arrival;  // tick of play at which the last drop arrived
 };
 
 void dump_map(const SourceLevel &src, int tick) {
@@ -87,11 +89,16 @@ Outcome play(const SourceLevel &src, int level, const int *dump_ticks, int dump_
   int next_dump = 0;
   const int last_tick = src.time_limit * 72 - 1;
   bool dumped_last = false;
+  int arrived_before = 0;
   for (long guard = 0; guard < 200000; ++guard) {
     if (!replay_next_frame(&frame)) frame.event_count = 0;
     const bool go_on = run_frame(frame);
     if (attempt_in_play() && schoc_base) {
       const int tick = static_cast<int>(level_ticks);
+      if (arrived_drops != arrived_before) {
+        arrived_before = arrived_drops;
+        o.last_arrival = tick;
+      }
       while (next_dump < dump_count && tick >= dump_ticks[next_dump]) {
         dump_map(src, tick);
         ++next_dump;
@@ -134,7 +141,7 @@ bool load_level(int n, SourceLevel *src, Solution *sol) {
   return true;
 }
 
-int robust(int level, int count, uint32_t seed) {
+int robust(int level, int count) {
   static SourceLevel src;
   static Solution sol, copy;
   if (!load_level(level, &src, &sol)) return 1;
@@ -142,8 +149,7 @@ int robust(int level, int count, uint32_t seed) {
   const Outcome won = play(src, level, nullptr, -1);
   write_replay(src, nullptr);
   const Outcome idle = play(src, level, nullptr, -1);
-  uint32_t rng = seed * 2654435761u + static_cast<uint32_t>(level) * 40503u + 1u;
-  if (rng == 0) rng = 1;
+  uint32_t rng = perturbation_seed(level);
   int wins = 0;
   for (int i = 0; i < count; ++i) {
     perturb_solution(src, sol, 3, 30, &rng, &copy);
@@ -162,7 +168,7 @@ int robust(int level, int count, uint32_t seed) {
 int usage() {
   std::fprintf(stderr,
                "usage: runnel_levellab --data DIR --src ROOT show N [--idle] [--seed S] [--at T1,T2,...]\n"
-               "       runnel_levellab --data DIR --src ROOT robust [--count K] [--seed S] [N ...]\n");
+               "       runnel_levellab --data DIR --src ROOT robust [--count K] [N ...]\n");
   return 2;
 }
 
@@ -212,23 +218,24 @@ int main(int argc, char **argv) {
     if (!load_level(level, &src, &sol)) return 1;
     write_replay(src, idle ? nullptr : &sol);
     const Outcome o = play(src, level, ticks, tick_count);
-    if (o.ok) print_end_state(o.state, stdout);
+    if (o.ok) {
+      print_end_state(o.state, stdout);
+      std::printf("last_arrival %d\n", o.last_arrival);
+    }
     else std::printf("unfinished\n");
     status = o.ok && o.state.status == END_WON ? 0 : 1;
   } else if (mode == "robust") {
     int count = 50;
-    uint32_t seed = 1;
     int levels[64], level_count = 0;
     for (; i < argc; ++i) {
       if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) count = std::atoi(argv[++i]);
-      else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) seed = static_cast<uint32_t>(std::atoi(argv[++i]));
       else if (level_count < 64) levels[level_count++] = std::atoi(argv[i]);
     }
     if (level_count == 0)
       for (int n = 1; n <= 50 && access((g_src_root + "/levels/nivo" + std::to_string(n) + ".txt").c_str(), R_OK) == 0; ++n)
         levels[level_count++] = n;
     std::printf("# level required solution idle robustness size theme proof\n");
-    for (int k = 0; k < level_count; ++k) status |= robust(levels[k], count, seed);
+    for (int k = 0; k < level_count; ++k) status |= robust(levels[k], count);
   } else {
     return usage();
   }

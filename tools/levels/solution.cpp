@@ -382,6 +382,11 @@ int random_between(uint32_t *state, int lo, int hi) {
 
 } // namespace
 
+uint32_t perturbation_seed(int level) {
+  const uint32_t state = 2654435761u + static_cast<uint32_t>(level) * 40503u + 1u;
+  return state ? state : 1u;
+}
+
 void perturb_solution(const SourceLevel &src, const Solution &base, int max_shift, int max_delay,
                       uint32_t *rng, Solution *out) {
   *out = base;

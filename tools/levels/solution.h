@@ -49,5 +49,8 @@ void write_solution_replay(const SourceLevel &src, const Solution *solution, FIL
 // state, never 0, advanced here). Actions keep their order; one that would come too soon
 // after the previous one waits until its tool can be chosen, and places stay inside the
 // level. "end" is delayed but never moved.
+// The random state the robustness figures start from for a level: one fixed sequence of
+// copies per level.
+uint32_t perturbation_seed(int level);
 void perturb_solution(const SourceLevel &src, const Solution &base, int max_shift, int max_delay,
                       uint32_t *rng, Solution *out);
