@@ -7,7 +7,10 @@
 // The expected end states live in levels/expected/nivoN.win.txt and nivoN.idle.txt. After an
 // intended change to the water or the objects, rewrite them with
 //   RUNNEL_UPDATE_EXPECTED=1 ./runnel_tests --gtest_filter='Levels/GameEndState.*'
-// and review the difference. The seed variants check that no solution wins by one lucky seed.
+// and review the difference. The seed variants check that no solution wins by one lucky seed;
+// they run for the first ten levels and every fifth level after them, to keep the test
+// command short (every level's solution is also played from eight perturbed copies, with the
+// converter's seed, in levels_robustness_test.cpp).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -102,7 +105,9 @@ TEST_P(GameEndState, GameAndVerifierGiveTheSameEndState) {
               {"seed2", &solution, 2, 0}, {"seed7", &solution, 7, 0}, {"seed11", &solution, 11, 0},
               {"seed42", &solution, 42, 0}, {"seed1234", &solution, 1234, 0}};
   const bool update = std::getenv("RUNNEL_UPDATE_EXPECTED") != nullptr;
+  const bool with_seeds = n <= 10 || n % 5 == 0;
   for (const Run &r : runs) {
+    if (r.seed && !with_seeds) continue;
     const std::string name = "nivo" + std::to_string(n) + "." + r.kind;
     const std::string replay = dir + "/" + name + ".rpl";
     {

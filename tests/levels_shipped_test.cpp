@@ -41,17 +41,31 @@ std::vector<int> shipped_levels() {
   return levels;
 }
 
-TEST(LevelsShipped, TenLevelsInThreeThemesAtLeast) {
+// The whole course: fifty levels, every theme, every level named in both languages, and
+// every kind of object met in five levels at least.
+TEST(LevelsShipped, FiftyLevelsInEveryThemeWithEveryObjectInFive) {
   std::vector<int> levels = shipped_levels();
-  EXPECT_GE(levels.size(), 10u);
+  EXPECT_EQ(levels.size(), 50u);
   std::set<int> themes;
+  struct Kind {
+    const char *name;
+    int levels;
+  } kinds[] = {{"door", 0}, {"plug", 0}, {"lift", 0}, {"teleport", 0}, {"bonus", 0}};
   for (int n : levels) {
     static SourceLevel src;
     char error[300];
     ASSERT_TRUE(load_level_source(level_path(n, ".txt").c_str(), &src, error, sizeof error)) << error;
     themes.insert(src.theme);
+    EXPECT_NE(src.name[0], 0) << "level " << n << " has no name";
+    EXPECT_NE(src.name_fr[0], 0) << "level " << n << " has no French name";
+    int plugs = 0;
+    for (int i = 0; i < src.door_count; ++i) plugs += src.doors[i].kind == 0;
+    const int counts[] = {src.door_count - plugs, plugs, src.lift_count, src.teleport_count,
+                          src.bonus_count};
+    for (int k = 0; k < 5; ++k) kinds[k].levels += counts[k] > 0;
   }
-  EXPECT_GE(themes.size(), 3u);
+  EXPECT_EQ(themes.size(), static_cast<size_t>(THEME_COUNT));
+  for (const Kind &k : kinds) EXPECT_GE(k.levels, 5) << k.name;
 }
 
 // The solutions and idle runs are played through the game and the verifier in

@@ -363,3 +363,75 @@ void write_solution_replay(const SourceLevel &src, const Solution *solution, FIL
   frame(w, kRestX, kRestY, "");
   flush_idle(w);
 }
+
+namespace {
+
+uint32_t next_random(uint32_t *state) {
+  uint32_t x = *state;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  *state = x;
+  return x;
+}
+
+// A whole number from -range to range.
+int random_between(uint32_t *state, int lo, int hi) {
+  return lo + static_cast<int>(next_random(state) % static_cast<uint32_t>(hi - lo + 1));
+}
+
+} // namespace
+
+uint32_t perturbation_seed(int level) {
+  const uint32_t state = 2654435761u + static_cast<uint32_t>(level) * 40503u + 1u;
+  return state ? state : 1u;
+}
+
+void perturb_solution(const SourceLevel &src, const Solution &base, int max_shift, int max_delay,
+                      uint32_t *rng, Solution *out) {
+  *out = base;
+  const int limit = src.time_limit * 72;
+  for (int i = 0; i < out->count; ++i) {
+    SolutionAction &a = out->actions[i];
+    a.tick += random_between(rng, 0, max_delay);
+    if (a.kind == ACTION_END) continue;
+    const int dx = random_between(rng, -max_shift, max_shift);
+    const int dy = random_between(rng, -max_shift, max_shift);
+    a.x = clampi(a.x + dx, 0, src.width - 1);
+    a.y = clampi(a.y + dy, 0, src.height - 1);
+    if (a.kind == ACTION_BRICKS) {
+      a.x2 = clampi(a.x2 + dx, 0, src.width - 1);
+      a.y2 = clampi(a.y2 + dy, 0, src.height - 1);
+    }
+  }
+  // Keep the order, then let each action wait for its tool when it comes too soon.
+  for (int i = 1; i < out->count; ++i)
+    if (out->actions[i].tick < out->actions[i - 1].tick) out->actions[i].tick = out->actions[i - 1].tick;
+  for (int guard = 0; guard < 100000; ++guard) {
+    int vx = 0, vy = 0, previous_last = 1;
+    int bad = -1, earliest = 0;
+    for (int i = 0; i < out->count && bad < 0; ++i) {
+      const SolutionAction &a = out->actions[i];
+      Plan p;
+      if (!plan_action(src, a, vx, vy, &p)) break;
+      if (i == 0 && p.scroll_frames > 0) {
+        p.first_frame = -2;
+        p.scroll_frames = 0;
+      }
+      const int earliest_click = previous_last + 1 - p.first_frame;
+      if (a.tick - 1 < earliest_click) {
+        bad = i;
+        earliest = earliest_click + 1;
+        break;
+      }
+      previous_last = a.tick - 1 + p.last_frame;
+      vx = p.view_x;
+      vy = p.view_y;
+    }
+    if (bad < 0) break;
+    for (int i = bad; i < out->count; ++i)
+      if (out->actions[i].tick < earliest) out->actions[i].tick = earliest;
+  }
+  // Whatever falls past the end of play is dropped.
+  while (out->count > 0 && out->actions[out->count - 1].tick > limit) --out->count;
+}

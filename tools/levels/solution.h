@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "levels/level_source.h"
@@ -42,3 +43,14 @@ constexpr unsigned kReplaySeed = 20261215u;
 // idle frames until the level's time is over and the result is shown. With `solution`
 // null, only start is pressed (the idle run that must lose).
 void write_solution_replay(const SourceLevel &src, const Solution *solution, FILE *out);
+
+// A player's imperfect copy of a solution: every action moved by up to `max_shift` level
+// pixels on each axis and made up to `max_delay` ticks late, drawn from `rng` (a xorshift
+// state, never 0, advanced here). Actions keep their order; one that would come too soon
+// after the previous one waits until its tool can be chosen, and places stay inside the
+// level. "end" is delayed but never moved.
+// The random state the robustness figures start from for a level: one fixed sequence of
+// copies per level.
+uint32_t perturbation_seed(int level);
+void perturb_solution(const SourceLevel &src, const Solution &base, int max_shift, int max_delay,
+                      uint32_t *rng, Solution *out);
