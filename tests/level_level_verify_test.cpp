@@ -98,6 +98,22 @@ TEST_F(VerifyTest, EndStatesOfReplays) {
   }
 }
 
+// A level whose clock runs for months (the level file only range-checks it) does not keep the
+// verifier busy for hours after the replay: the wait is bounded and the attempt is unfinished.
+TEST_F(VerifyTest, AHugeTimeLimitEndsUnfinished) {
+  LevelData level = basin_level();
+  level.time_limit = 29826161;
+  remove_folder(dir);
+  dir = make_data_folder("verify_huge", level, 1);
+  set_data_dir(dir.c_str());
+  make_dir(dir + "/user");
+  set_user_dir((dir + "/user").c_str());
+  const EndState report = verify_level(1, replay("huge", START).c_str());
+  EXPECT_EQ(report.status, END_UNFINISHED) << report.note;
+  EXPECT_STREQ(report.result, "unfinished");
+  EXPECT_NE(std::string(report.note).find("clock still ran"), std::string::npos) << report.note;
+}
+
 TEST_F(VerifyTest, TheSameReplayGivesTheSameReportEveryRun) {
   const std::string path = replay("same", std::string(START) +
                                               "idle 40\nframe 17 60 150\nbutton-down 1\nframe 17 60 150\n"

@@ -166,6 +166,47 @@ TEST(ReplayFormat, WrittenFramesReadBackTheSame) {
   fclose(f);
 }
 
+
+// Every key value the writer may meet, named, letter, digit or not (Backspace is 8 and must
+// not come back as the digit 8), reads back as the same key and character.
+TEST(ReplayFormat, EveryKeyValueReadsBackAsWritten) {
+  static ReplayFrame a, b;
+  FILE *f = tmpfile();
+  replay_write_header(f, 1);
+  constexpr int kKeys = 65536, kPerFrame = REPLAY_MAX_EVENTS / 2;
+  for (int first = 0; first < kKeys; first += kPerFrame) {
+    memset(&a, 0, sizeof a);
+    for (int code = first; code < first + kPerFrame; ++code) {
+      a.events[a.event_count++] = {INPUT_KEY_DOWN, code, (code * 7) & 0xFFFF, 0};
+      a.events[a.event_count++] = {INPUT_KEY_UP, code, 0, code % 3 == 0 ? INPUT_MOD_ALT : 0};
+    }
+    replay_write_frame(f, a);
+  }
+  rewind(f);
+  uint32_t seed = 0;
+  int line = 0, idle = 0;
+  char err[256];
+  ASSERT_TRUE(replay_read_header(f, &seed, &line, err, sizeof err));
+  for (int first = 0; first < kKeys; first += kPerFrame) {
+    ASSERT_EQ(replay_read_frame(f, &b, &line, &idle, err, sizeof err), 1) << err;
+    ASSERT_EQ(b.event_count, 2 * kPerFrame);
+    for (int i = 0; i < b.event_count; ++i) {
+      int code = first + i / 2;
+      const InputEvent &e = b.events[i];
+      ASSERT_EQ(e.code, code) << "event " << i;
+      if (i % 2 == 0) {
+        ASSERT_EQ(e.kind, INPUT_KEY_DOWN);
+        ASSERT_EQ(e.character, (code * 7) & 0xFFFF) << "key " << code;
+      } else {
+        ASSERT_EQ(e.kind, INPUT_KEY_UP);
+        ASSERT_EQ(e.mods, code % 3 == 0 ? INPUT_MOD_ALT : 0) << "key " << code;
+      }
+    }
+  }
+  EXPECT_EQ(replay_read_frame(f, &b, &line, &idle, err, sizeof err), 0);
+  fclose(f);
+}
+
 }  // namespace
 
 // The example replay of the README, comments after items included, is read as it stands.

@@ -132,10 +132,16 @@ bool attempt_in_play() {
   return attempt_active && game_state == PLAY_SCREEN && level_pending == 0 && level_step == STEP_PLAY;
 }
 
+// A level file may ask for a clock of months (its time limit is only range-checked); the
+// panel shows at most 138 units of 72 ticks. Running the clock out after the replay ends stops
+// there, and such an attempt is reported unfinished instead of running for hours.
+constexpr long MAX_IDLE_TICKS = 138L * 72 + 2;
+
 long frames_left_in_play(uint32_t ms) {
   const float delta = frame_delta_for(ms > 0 ? ms : 17);
   const long per_tick = delta >= 1 ? 1 : static_cast<long>(std::ceil(1.0 / delta));
-  const long remaining = static_cast<long>(time_limit_ticks) - static_cast<long>(level_ticks) + 2;
+  long remaining = static_cast<long>(time_limit_ticks) - static_cast<long>(level_ticks) + 2;
+  if (remaining > MAX_IDLE_TICKS) remaining = MAX_IDLE_TICKS;
   return (remaining > 0 ? remaining : 0) * per_tick + 1000;
 }
 
@@ -152,8 +158,13 @@ void finish_end_states(bool replay_ran_out) {
     static const char *const STEP_NAMES[] = {"loading", "overview", "ready", "play", "fade-out",
                                              "result", "result"};
     const int step = level_step >= 0 && level_step <= 6 ? level_step : 0;
-    std::snprintf(s.note, sizeof s.note, "the replay ended in the %s step before the attempt ended",
-                  STEP_NAMES[step]);
+    if (replay_ran_out && attempt_in_play())
+      std::snprintf(s.note, sizeof s.note,
+                    "the clock still ran after %ld ticks of waiting past the replay's end",
+                    MAX_IDLE_TICKS);
+    else
+      std::snprintf(s.note, sizeof s.note, "the replay ended in the %s step before the attempt ended",
+                    STEP_NAMES[step]);
   }
   take(s);
 }

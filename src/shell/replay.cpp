@@ -142,8 +142,21 @@ bool add_event(ReplayFrame *frame, const InputEvent &e, char *err, size_t err_si
   return true;
 }
 
+// The word the writer uses for a key value; parse_key reads every such word back to the same
+// value. Named keys by their name, letters and digits as themselves, any other value as a
+// number of at least two digits (a one-character word would read as a letter or digit key).
 const char *key_word(int code, char *buf, size_t size) {
-  snprintf(buf, size, "%d", code);
+  for (const KeyName &k : key_names) {
+    if (k.code == code) {
+      snprintf(buf, size, "%s", k.name);
+      return buf;
+    }
+  }
+  if ((code >= 'a' && code <= 'z') || (code >= '0' && code <= '9')) {
+    snprintf(buf, size, "%c", (char)code);
+    return buf;
+  }
+  snprintf(buf, size, "%02d", code);
   return buf;
 }
 

@@ -13,7 +13,10 @@
 //                            or one letter or digit); CHAR is the typed character as a
 //                            number (default: the character of a one-letter/digit name,
 //                            13 return, 8 backspace, 27 escape, 32 space, else 0);
-//                            "alt" marks Alt held (Alt+Return toggles full screen)
+//                            "alt" marks Alt held (Alt+Return toggles full screen);
+//                            --record writes named keys by name, letters and digits as
+//                            themselves and other values as numbers of two or more digits
+//                            ("08" is the key value 8, "8" the digit key)
 //   key-up KEY [alt]         a key release (F1, F5, F9 act on release)
 //   button-down N            mouse button press (1 left, 2 middle, 3 right, 4/5 wheel)
 //   button-up N              mouse button release
