@@ -355,7 +355,7 @@ int fuzz_level(const uint8_t *data, size_t size) {
   play_frame.elapsed_ms = 100;  // long frames: the fades are over in a few of them
   constexpr int REST_X = 128, REST_Y = 100, START_X = 287, START_Y = 15;
   bool going = true;
-  for (int i = 0; going && i < 4; ++i) going = quiet_frame(REST_X, REST_Y);
+  for (int i = 0; going && i < 3; ++i) going = quiet_frame(REST_X, REST_Y);
   // Leave the overview, then press the start button.
   if (going) going = click_frames(REST_X, REST_Y);
   for (int i = 0; going && i < 2; ++i) going = quiet_frame(REST_X, REST_Y);
@@ -363,7 +363,7 @@ int fuzz_level(const uint8_t *data, size_t size) {
   const uint8_t *play = data + level_size;
   size_t left = size - level_size;
   if (left == 0) {
-    for (int i = 0; going && i < 8; ++i) going = quiet_frame(REST_X, REST_Y);
+    for (int i = 0; going && i < 4; ++i) going = quiet_frame(REST_X, REST_Y);
   }
   // Three bytes a frame, at most 40 frames: pointer x, y and what happens.
   static const int keys[4] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT};

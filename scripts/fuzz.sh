@@ -72,10 +72,13 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t: $seconds s =="
   findings="$build/findings/$t"
   mkdir -p "$findings"
+  extra=()
+  # A level file and at most 40 frames of play.
+  [ "$t" = level ] && extra=(-max_len=14033)
   set +e
   RUNNEL_FUZZ_DATA="$data" RUNNEL_FUZZ_SOURCE="$root" ASAN_OPTIONS=detect_leaks=1 \
     "$build/fuzz_$t" "$corpus/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/" > "$logs/$t.log" 2>&1
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" > "$logs/$t.log" 2>&1
   rc=$?
   set -e
   runs[$t]=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$logs/$t.log" | grep -o '[0-9]*$' || echo "?")

@@ -43,8 +43,10 @@ int save_number_of(const std::string &path) {
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(sound, 1) << "the records file is damaged (" << b.size() << " bytes): " << said;
   if (!sound) return -1;
+  // The first start writes the default table (no record, no player): save number 0.
   int n = records[0].time;
   for (const level_record &r : records) EXPECT_EQ(r.time, n) << "a record from another save";
+  if (n < 0) n = 0;
   EXPECT_EQ(player_count, n % PLAYERS_CYCLE);
   for (int j = 0; j < player_count; j++) EXPECT_EQ(player_list[j].level, n);
   return n;
@@ -59,25 +61,33 @@ TEST(RecordsKill, AKilledSaveLeavesTheOldOrTheNewWholeFile) {
   std::mt19937 random(20261215);
   int last = 0, kills = 0, temporaries_left = 0;
   for (int round = 0; round < 40; round++) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // The saving process: starts as the game does, then saves over and over.
+      // The saving process: starts as the game does, then saves over and over; it says when
+      // its first save is done, so that every kill lands in the middle of the saving.
+      close(ready[0]);
       load_records();
       int n = records[0].time < 0 ? 0 : records[0].time;
-      for (;;) {
+      for (bool told = false;;) {
         make_save(++n);
         save_records();
+        if (!told && write(ready[1], "s", 1) == 1) told = true;
       }
     }
-    usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(200, 30000)(random)));
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the saving process never saved";
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 20000)(random)));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself";
     kills++;
     if (access((path + ".tmp").c_str(), F_OK) == 0) temporaries_left++;
-    if (access(path.c_str(), F_OK) != 0) continue;  // killed before the first save
     int n = save_number_of(path);
     ASSERT_GE(n, last) << "an older save came back after the kill";
     last = n;
@@ -86,7 +96,7 @@ TEST(RecordsKill, AKilledSaveLeavesTheOldOrTheNewWholeFile) {
     load_records();
     testing::internal::GetCapturedStderr();
     EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0) << "round " << round;
-    EXPECT_EQ(records[0].time, n);
+    EXPECT_EQ(records[0].time < 0 ? 0 : records[0].time, n);
   }
   EXPECT_EQ(kills, 40);
   EXPECT_GT(last, 0) << "no save was ever finished";

@@ -65,7 +65,7 @@ Bytes read_file(const std::string &path) {
 void write_file(const std::string &path, const Bytes &b) {
   FILE *f = std::fopen(path.c_str(), "wb");
   ASSERT_TRUE(f);
-  std::fwrite(b.data(), 1, b.size(), f);
+  if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
   std::fclose(f);
 }
 
