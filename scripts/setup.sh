@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(g++ cmake make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libinih-dev
           libgtest-dev libbenchmark-dev xmp imagemagick xvfb xdotool
-          desktop-file-utils appstream groff-base)
+          desktop-file-utils appstream groff-base clang libclang-rt-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the game, its data, the tools and the tests once, with AddressSanitizer and UBSan
-# (and leak detection), and runs every test headless, two at a time.
+# (and leak detection), and runs every test headless, two at a time; then runs each fuzz
+# target for 20 seconds on its corpus (when clang is installed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks are errors; the suppressions cover leaks inside system libraries only (see the file).
+export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp":print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=$(nproc)
 build="$root/build/asan"
 start=$(date +%s)
@@ -16,4 +19,16 @@ built=$(date +%s)
 echo "== tests =="
 # Every test uses folders of its own and Xvfb picks a free display, so they run side by side.
 (cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 600)
-echo "== all tests passed (build $((built - start)) s, tests $(($(date +%s) - built)) s) =="
+tested=$(date +%s)
+echo "== fuzz targets, 20 s each =="
+# A new crash on the corpus is caught on every change; without clang this step is skipped.
+set +e
+bash "$root/scripts/fuzz.sh" --seconds 20
+fuzz_status=$?
+set -e
+case $fuzz_status in
+  0) ;;
+  3) echo "== fuzzing skipped: clang with libFuzzer is not installed ==" ;;
+  *) exit $fuzz_status ;;
+esac
+echo "== all tests passed (build $((built - start)) s, tests $((tested - built)) s, fuzzing $(($(date +%s) - tested)) s) =="

@@ -91,8 +91,12 @@ TEST(Sound, EffectsAndMusicThroughTheDataFolder) {
   music_enabled = 1;
   change_music("sounds\\level3.mod");
   EXPECT_EQ(current_music, nullptr);
+  change_music("Sounds/wait.mod");
   shutdown_audio();
   EXPECT_FALSE(audio_available);
+  // Everything loaded was freed with the device.
+  EXPECT_FALSE(sound_slot_loaded(SOUND_BONUS));
+  EXPECT_EQ(current_music, nullptr);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   set_data_dir(nullptr);
   remove_tree(root);

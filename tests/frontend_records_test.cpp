@@ -65,7 +65,7 @@ Bytes read_file(const std::string &path) {
 void write_file(const std::string &path, const Bytes &b) {
   FILE *f = std::fopen(path.c_str(), "wb");
   ASSERT_TRUE(f);
-  std::fwrite(b.data(), 1, b.size(), f);
+  if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
   std::fclose(f);
 }
 
@@ -384,6 +384,128 @@ TEST_F(RecordsFile, FullPlayerListRefusesNewNames) {
   EXPECT_EQ(player_list[PLAYER_ROOM_EXTRA - 1].level, 9);
   // A name already in the list still plays from its level.
   EXPECT_EQ(choose_start_level("N99"), 9);
+}
+
+// A records file that is a link (into a synced folder, say) is read and saved at the link's
+// target; the link stays a link. A link whose target is gone is said so, and the new file
+// is made at the target.
+TEST_F(RecordsFile, ALinkedFileIsSavedAtItsTarget) {
+  ASSERT_EQ(mkdir((dir + "/synced").c_str(), 0755), 0);
+  std::string target = dir + "/synced/score.kmo";
+  write_file(target, make_file(1, {{"AB", 4}}));
+  struct Row {
+    std::string link_to;  // what the records file links to
+  } rows[] = {{"../synced/score.kmo"}, {target}, {dir + "/synced/second-link"}};
+  ASSERT_EQ(symlink("score.kmo", (dir + "/synced/second-link").c_str()), 0);
+  int round = 0;
+  for (const Row &r : rows) {
+    std::remove(path.c_str());
+    ASSERT_EQ(symlink(r.link_to.c_str(), path.c_str()), 0);
+    load_records();
+    EXPECT_EQ(player_names(), "AB,") << r.link_to;
+    std::snprintf(entered_name, sizeof entered_name, "R%d", round);
+    EXPECT_EQ(record_level_result(10 + round, 1000, 5.0f), 1);
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << r.link_to << ": the link was replaced by a file";
+    Bytes b = read_file(target);
+    ASSERT_EQ(b.size(), 2040u) << r.link_to;
+    EXPECT_EQ(get32(b, (9 + round) * 40 + 4), 1000) << r.link_to;
+    EXPECT_NE(access((target + ".tmp").c_str(), F_OK), 0);
+    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+    ++round;
+  }
+
+  std::remove(path.c_str());
+  std::string gone = dir + "/synced/gone.kmo";
+  ASSERT_EQ(symlink(gone.c_str(), path.c_str()), 0);
+  testing::internal::CaptureStderr();
+  load_records();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("is a link to " + gone + ", which does not exist"), std::string::npos) << said;
+  EXPECT_EQ(read_file(gone).size(), 2004u) << "the first-start file is made at the target";
+  struct stat st;
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A damaged file loads what it holds; before the first save replaces it, a copy of it is
+// kept beside it and the player is told where. A sound file leaves no copy.
+TEST_F(RecordsFile, ADamagedFileIsKeptBeforeItIsReplaced) {
+  Bytes random_bytes(777);
+  for (size_t i = 0; i < random_bytes.size(); i++) random_bytes[i] = static_cast<uint8_t>(i * 131 + 7);
+  Bytes lying = make_file(5, {{"AB", 4}, {"CD", 7}});  // says 5 players, holds 2
+  Bytes negative = make_file(-3, {{"AB", 4}});
+  Bytes ragged = make_file(1, {{"AB", 4}});
+  ragged.resize(ragged.size() + 20, 0xEE);  // a partial entry at the end
+  struct Row {
+    const char *what;
+    Bytes bytes;
+    const char *copy;  // name of the copy beside score.kmo, "" = none
+  } rows[] = {
+      {"random bytes", random_bytes, ".damaged"},
+      {"empty", Bytes(), ".damaged2"},
+      {"a count it cannot hold", lying, ".damaged3"},
+      {"a negative count", negative, ".damaged4"},
+      {"sound", make_file(1, {{"AB", 4}}), ""},
+  };
+  for (const Row &r : rows) {
+    write_file(path, r.bytes);
+    testing::internal::CaptureStderr();
+    load_records();
+    std::string said = testing::internal::GetCapturedStderr();
+    std::string copy = path + r.copy;
+    if (r.copy[0]) {
+      EXPECT_EQ(read_file(copy), r.bytes) << r.what;
+      EXPECT_NE(said.find("kept as " + copy), std::string::npos) << r.what << ": " << said;
+    } else {
+      EXPECT_EQ(said, "") << r.what;
+    }
+    EXPECT_EQ(reset_records(), 1) << r.what;
+    EXPECT_EQ(read_file(path).size(), records_file_bytes()) << r.what;
+    if (r.copy[0]) {
+      EXPECT_EQ(read_file(copy), r.bytes) << r.what << ": the copy stays as it was";
+    }
+  }
+  EXPECT_NE(access((path + ".damaged5").c_str(), F_OK), 0);
+  // With no room for a copy, the damaged file is not replaced at all.
+  write_file(path, random_bytes);
+  for (int i = 5; i <= 9; i++) write_file(path + ".damaged" + std::to_string(i), Bytes());
+  load_records();
+  EXPECT_EQ(reset_records(), 0);
+  EXPECT_EQ(read_file(path), random_bytes);
+}
+
+// A file with more players than the game keeps is never cut short by a save: the game runs
+// with an empty table and leaves the file alone, and says so.
+TEST_F(RecordsFile, AnOverLongFileIsLeftAlone) {
+  std::vector<std::pair<std::string, int>> many(PLAYER_FILE_MAX + 1, {"P", 3});
+  Bytes big = make_file(PLAYER_FILE_MAX + 1, many);
+  Bytes lying_big = big;
+  put32(lying_big, 2000, 7);  // says 7 players but goes on
+  for (const Bytes *b : {&big, &lying_big}) {
+    write_file(path, *b);
+    testing::internal::CaptureStderr();
+    load_records();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("leaves that file alone"), std::string::npos) << said;
+    EXPECT_EQ(player_count, 0);
+    EXPECT_EQ(records[0].amount, -1);
+    std::strcpy(entered_name, "NEW");
+    EXPECT_EQ(record_level_result(1, 5, 5.0f), 1);
+    EXPECT_EQ(choose_start_level("NEW"), 1);
+    EXPECT_EQ(save_records(), 0);
+    EXPECT_TRUE(read_file(path) == *b) << "the file is untouched";
+  }
+}
+
+// A temporary file left by a save that was cut short is removed at the next start.
+TEST_F(RecordsFile, AStaleTemporaryIsRemovedAtStart) {
+  write_file(path, make_file(1, {{"AB", 4}}));
+  write_file(path + ".tmp", Bytes(1000, 0x55));
+  load_records();
+  EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+  EXPECT_EQ(player_names(), "AB,");
 }
 
 }  // namespace

@@ -70,6 +70,35 @@ TEST(Profile, ALongGamePathIsReadWhole) {
   EXPECT_EQ(std::string(game_path), path.substr(0, 1023));
 }
 
+// A relative GamePath lies inside the user's data folder; one that would climb out of it
+// is refused with a message and the default folder is used.
+TEST(Configuration, AGamePathLeadingOutOfTheUserFolderIsRefused) {
+  struct Row {
+    const char *value;
+    const char *game_path;  // after reading
+    bool refused;
+  } rows[] = {
+      {"..\\..\\..\\escape\\", ".\\", true},
+      {"saves/../../x/", ".\\", true},
+      {"D:..\\up\\", ".\\", true},
+      {"..", ".\\", true},
+      {"saves\\..\\scores\\", "saves\\..\\scores\\", false},
+      {"a\\b\\..\\..\\c\\", "a\\b\\..\\..\\c\\", false},
+      {"/tmp/runnel-scores/", "/tmp/runnel-scores/", false},  // absolute: as it stands
+      {"...\\x\\", "...\\x\\", false},  // a folder named "..." is no parent
+  };
+  for (const Row &r : rows) {
+    ini_clear(&table);
+    ini_load_string(&table, (std::string("[Path]\nGamePath=") + r.value + "\n").c_str(), "test");
+    testing::internal::CaptureStderr();
+    apply_configuration(&table);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(game_path, r.game_path) << r.value;
+    EXPECT_EQ(said.find("leads out of the user's data folder") != std::string::npos, r.refused)
+        << r.value << ": " << said;
+  }
+}
+
 TEST(Configuration, DefaultsWithoutFilesAndPlayerFileOverridesKeyByKey) {
   std::string root = make_temp_dir();
   std::string cfg = make_temp_dir();
@@ -112,13 +141,17 @@ TEST(Configuration, AMissingLanguageFallsBackToTheShippedOne) {
     const char *player;   // Lang of the player's config.ini
     const char *folders;  // menu folders in the data, e.g. "en fr"
     const char *language; // expected result
+    const char *said;     // on standard error ("" = nothing)
   } rows[] = {
-      {"en", "de", "en fr", "en"},              // unknown language: the shipped one
-      {"en", "FR", "en fr", "FR"},              // any letter case finds the folder
-      {"", "de", "fr", "fr"},                   // shipped default
-      {"en", "../../etc", "en", "en"},          // never outside the data folder
-      {"en", "de", "", "de"},                   // nothing to fall back on: left as asked
-      {"en", "", "en", "en"},
+      {"en", "de", "en fr", "en", "no folder Graphics/Menu_de; the menus are shown in \"en\""},
+      {"en", "FR", "en fr", "FR", ""},          // any letter case finds the folder
+      {"", "de", "fr", "fr", "Menu_de"},        // shipped default
+      {"en", "../../etc", "en", "en", "Menu_../../etc"},  // never outside the data folder
+      {"en", "de", "", "de", "Menu_de; the menus stay blank"},  // nothing to fall back on
+      {"en", "", "en", "en", ""},
+      // The shipped language itself has no menus: the player is told why they are black.
+      {"en", "", "", "en", "no folder Graphics/Menu_en for its language \"en\"; the menus stay blank"},
+      {"", "", "", "fr", "no folder Graphics/Menu_fr"},
   };
   for (const Row &r : rows) {
     std::string root = make_temp_dir();
@@ -136,7 +169,13 @@ TEST(Configuration, AMissingLanguageFallsBackToTheShippedOne) {
       mkdir((root + "/Graphics/Menu_" + folders.substr(at, end - at)).c_str(), 0755);
       at = end + 1;
     }
+    testing::internal::CaptureStderr();
     read_configuration();
+    std::string said = testing::internal::GetCapturedStderr();
+    if (r.said[0])
+      EXPECT_NE(said.find(r.said), std::string::npos) << r.player << " with " << r.folders << ": " << said;
+    else
+      EXPECT_EQ(said, "") << r.player << " with " << r.folders;
     EXPECT_STREQ(language, r.language) << r.player << " with " << r.folders;
     EXPECT_EQ(std::string(menu_path), std::string("Graphics\\Menu_") + r.language + "\\") << r.player;
     unsetenv("XDG_CONFIG_HOME");

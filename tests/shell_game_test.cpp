@@ -123,6 +123,12 @@ TEST_F(GameRun, FramesAreSavedOnRequest) {
 
 TEST_F(GameRun, BadCommandLinesAndReplaysGiveClearMessages) {
   write_text(root + "/bad.txt", "runnel-replay 1\nseed 1\nframe 16 0 0\nkey-down nokey\n");
+  write_text(root + "/idle.txt", "runnel-replay 1\nseed 1\nidle 30\nframe 16 0 0\n");
+  write_text(root + "/nul.txt", std::string("runnel-replay 1\nseed 1\nframe 16 0 0\nkey-down a\0\n", 47));
+  write_text(root + "/quit.txt", "runnel-replay 1\nseed 1\nframe 16 0 0\nquit\n");
+  ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink((root + "/quit.txt").c_str(), (root + "/same.txt").c_str()), 0);
+  const Bytes replay_before = read_file(root + "/quit.txt");
   struct Row {
     std::string args;
     int status;
@@ -134,12 +140,23 @@ TEST_F(GameRun, BadCommandLinesAndReplaysGiveClearMessages) {
       {"--replay '" + root + "/bad.txt'", 2, "bad.txt:4: expected \"key-down KEY\""},
       {"--data '" + root + "/nowhere'", 2, "does not exist"},
       {"--frames-out '" + root + "/nowhere'", 2, "is not a folder"},
+      {"--replay '" + root + "/idle.txt'", 2, "idle.txt:3: \"idle\" needs a \"frame\" line above it"},
+      {"--replay '" + root + "/nul.txt'", 2, "nul.txt:4: the line holds a NUL byte"},
+      // A pipe is refused at once instead of waiting for a writer.
+      {"--replay '" + root + "/fifo'", 2, "is not a regular file"},
+      // The outputs never overwrite the replay being played.
+      {"--replay '" + root + "/quit.txt' --frame-hashes '" + root + "/quit.txt'", 2,
+       "--frame-hashes " + root + "/quit.txt is the replay being played"},
+      {"--replay '" + root + "/quit.txt' --frame-hashes '" + root + "/same.txt'", 2, "is the replay being played"},
+      {"--replay '" + root + "/quit.txt' --end-state '" + root + "/quit.txt'", 2,
+       "--end-state " + root + "/quit.txt is the replay being played"},
   };
   for (const Row &r : rows) {
     GameResult res = run("--data '" + data + "' " + r.args);
     EXPECT_EQ(res.status, r.status) << r.args << "\n" << res.err;
     EXPECT_NE(res.err.find(r.message), std::string::npos) << r.args << "\n" << res.err;
   }
+  EXPECT_EQ(read_file(root + "/quit.txt"), replay_before);
   // Without a sound device the game warns and plays silent; without video it cannot start.
   write_text(root + "/quit.txt", "runnel-replay 1\nseed 1\nframe 16 0 0\nquit\n");
   GameResult silent = run("--data '" + data + "' --replay '" + root + "/quit.txt'", "dummy", "no_such_driver");

@@ -1,4 +1,5 @@
 #include "shell/paths.h"
+#include "shell/startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -88,12 +89,20 @@ TEST(UserPaths, RelativeNamesLieInsideTheUserFolder) {
       {"saves\\score.kmo", home + "/runnel/Saves/score.kmo"},
       {"D:\\Games\\score.kmo", home + "/runnel/Games/score.kmo"},
       {"/var/tmp/x/score.kmo", "/var/tmp/x/score.kmo"},
+      {"saves\\..\\score.kmo", home + "/runnel/Saves/../score.kmo"},
+      // A relative name never leads out of the user's folder.
+      {"..\\..\\..\\escape\\score.kmo", ""},
+      {"D:..\\score.kmo", ""},
+      {"a/b/../../../score.kmo", ""},
   };
   for (const Row &r : rows) {
     char out[1024];
-    EXPECT_TRUE(resolve_user_path(r.name, out, sizeof out)) << r.name;
+    EXPECT_EQ(resolve_user_path(r.name, out, sizeof out), !r.expected.empty()) << r.name;
     EXPECT_EQ(std::string(out), r.expected) << r.name;
   }
+  // Nor are folders made outside it.
+  make_directories("..\\escape\\deeper\\");
+  EXPECT_FALSE(file_exists(home + "/escape"));
   FILE *f = open_user_file(".\\score.kmo", "wb");
   ASSERT_NE(f, nullptr);
   fclose(f);

@@ -10,7 +10,7 @@ namespace {
 
 FILE *text_file(const std::string &text) {
   FILE *f = tmpfile();
-  fputs(text.c_str(), f);
+  fwrite(text.data(), 1, text.size(), f);
   rewind(f);
   return f;
 }
@@ -116,6 +116,13 @@ TEST(ReplayFormat, MalformedFilesGiveTheLineAndReason) {
       {"runnel-replay 1\nseed 1\nframe 16 1 2\nquit now\n", "4: \"quit\" takes nothing"},
       {"runnel-replay 1\nseed 1\nframe 16 1 2\nfocus-lost 1\n", "4: \"focus-lost\" takes nothing"},
       {"runnel-replay 1\nseed 1\nframe 16 1 2\nidle x\n", "4: expected \"idle N\""},
+      // Idle frames repeat the frame above them: before the first one there is none.
+      {"runnel-replay 1\nseed 1\nidle 3\nframe 16 1 2\n", "3: \"idle\" needs a \"frame\" line above it"},
+      {"runnel-replay 1\nseed 1\nidle 0\n", "3: \"idle\" needs a \"frame\" line above it"},
+      // A NUL byte is named as such, wherever it is.
+      {std::string("runnel-replay 1\nseed 1\nframe 1 1 1\nkey-down a\0\n", 47), "4: the line holds a NUL byte"},
+      {std::string("runnel-replay 1\0\nseed 1\n", 24), "1: the line holds a NUL byte"},
+      {std::string("runnel-replay 1\nseed 1\nframe 1 1 1\n\0", 36), "4: the line holds a NUL byte"},
       {"runnel-replay 1\nseed 1\nframe 1 1 1\n" + std::string(2000, 'x') + "\n", "4: line too long"},
       {"runnel-replay 1\nseed 1\nframe 1 1 1\ntype " + std::string(200, 'a') + "\n", "4: more than 256 events"},
   };

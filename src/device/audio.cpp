@@ -79,6 +79,10 @@ void toggle_music() {
 
 void start_menu_music() {
   if (!audio_available) return;
+  if (current_music) {
+    Mix_FreeMusic(current_music);
+    current_music = nullptr;
+  }
   char real[2048];
   if (resolve_data_path("Sounds/wait.mod", real, sizeof real)) current_music = Mix_LoadMUS(real);
   if (current_music && music_enabled) Mix_FadeInMusic(current_music, -1, 1000);
@@ -87,6 +91,18 @@ void start_menu_music() {
 void shutdown_audio() {
   if (!audio_available) return;
   if (music_enabled) Mix_FadeOutMusic(1000);
+  // The device closes at once, so the fade is cut short: nothing waits for it. The music
+  // and the effects are freed before the device closes.
+  Mix_HaltMusic();
+  Mix_HaltChannel(-1);
+  if (current_music) {
+    Mix_FreeMusic(current_music);
+    current_music = nullptr;
+  }
+  for (Mix_Chunk *&chunk : sound_chunks) {
+    if (chunk) Mix_FreeChunk(chunk);
+    chunk = nullptr;
+  }
   Mix_CloseAudio();
   audio_available = false;
   sound_effect_output = nullptr;

@@ -23,7 +23,8 @@ void change_music(const char *path);
 void toggle_music();
 // Start-up: loads the menu track and starts it (1000 ms fade-in) when music is on.
 void start_menu_music();
-// Shutdown: fades the music out (1000 ms) when it is on and closes the audio device.
+// Shutdown: fades the music out (1000 ms) when it is on, frees the music and the effects
+// and closes the audio device.
 void shutdown_audio();
 // Opens the audio device at 44100 Hz, else 22050 Hz (S16LSB, stereo, 4096). Returns
 // false when neither opens; the game then runs without sound.

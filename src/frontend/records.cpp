@@ -2,6 +2,8 @@
 // that mirrors both, and the rules that change them (new record, player entry, player level).
 #include "frontend/records.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,6 +66,125 @@ void copy_name(char *field, const char *name) {
   size_t n = strnlen(name, RECORD_NAME_SIZE - 1);
   std::memcpy(field, name, n);
   field[n] = 0;
+}
+
+// A records file that is a symbolic link (into a synced folder, say) is read and saved at
+// the link's target, so the link itself is never replaced by a plain file. Follows the
+// chain of links from `path` into `out`; sets *dangling when the last link names nothing.
+// False (with a message) when the chain is too long or a target does not fit.
+bool follow_links(const char *path, char *out, size_t out_size, int *dangling) {
+  *dangling = 0;
+  char current[1100];
+  int n = std::snprintf(current, sizeof current, "%s", path);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof current) return false;
+  int links = 0;
+  for (;;) {
+    struct stat st;
+    if (lstat(current, &st) != 0) {
+      // Nothing there: a first start, or a link whose target is gone.
+      *dangling = links > 0;
+      break;
+    }
+    if (!S_ISLNK(st.st_mode)) break;
+    if (++links > 40) {
+      std::fprintf(stderr, "records: %s is a chain of too many links\n", path);
+      return false;
+    }
+    char target[1100];
+    ssize_t len = readlink(current, target, sizeof target - 1);
+    if (len < 0 || static_cast<size_t>(len) >= sizeof target - 1) {
+      std::fprintf(stderr, "records: cannot follow the link %s\n", current);
+      return false;
+    }
+    target[len] = 0;
+    char next[1100];
+    const char *slash = std::strrchr(current, '/');
+    if (target[0] == '/' || !slash) {
+      n = std::snprintf(next, sizeof next, "%s", target);
+    } else {
+      // A relative target lies beside the link.
+      n = std::snprintf(next, sizeof next, "%.*s/%s", static_cast<int>(slash - current), current,
+                        target);
+    }
+    if (n < 0 || static_cast<size_t>(n) >= sizeof next) {
+      std::fprintf(stderr, "records: the link %s leads to too long a path\n", current);
+      return false;
+    }
+    std::memcpy(current, next, static_cast<size_t>(n) + 1);
+  }
+  n = std::snprintf(out, out_size, "%s", current);
+  return n >= 0 && static_cast<size_t>(n) < out_size;
+}
+
+// After a rename the folder itself is synced, so a power cut right after a save keeps it.
+void sync_folder_of(const char *path) {
+  char folder[1100];
+  const char *slash = std::strrchr(path, '/');
+  if (!slash) {
+    std::snprintf(folder, sizeof folder, ".");
+  } else if (slash == path) {
+    std::snprintf(folder, sizeof folder, "/");
+  } else {
+    std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - path), path);
+  }
+  int fd = open(folder, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Writes `size` bytes to `path` through "<path>.tmp": the temporary is written and synced,
+// renamed over `path` and the folder synced. 1 when done; 0 leaves `path` as it was.
+int write_file_safely(const char *path, const uint8_t *bytes, size_t size) {
+  char temp[1100];
+  int n = std::snprintf(temp, sizeof temp, "%s.tmp", path);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof temp) {
+    std::fprintf(stderr, "records: the records file path is too long\n");
+    return 0;
+  }
+  FILE *f = std::fopen(temp, "wb");
+  if (!f) {
+    std::fprintf(stderr, "records: cannot write %s (%s)\n", temp, std::strerror(errno));
+    return 0;
+  }
+  size_t wanted = size < records_write_limit ? size : records_write_limit;
+  size_t written = std::fwrite(bytes, 1, wanted, f);
+  if (wanted < size) {
+    // The writer was stopped part-way, as by a crash: the temporary file stays behind and
+    // the records file is not touched.
+    std::fclose(f);
+    return 0;
+  }
+  int ok = written == size && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || std::rename(temp, path) != 0) {
+    std::fprintf(stderr, "records: cannot save the records to %s (%s); the old file is kept\n",
+                 path, std::strerror(errno));
+    std::remove(temp);
+    return 0;
+  }
+  sync_folder_of(path);
+  return 1;
+}
+
+// A damaged file is about to be replaced at the next save: what it still holds is kept
+// beside it as "<path>.damaged" (or .damaged2 .. .damaged9 when earlier copies are there).
+// 1 when the copy is written.
+int keep_damaged_copy(const char *path, const uint8_t *bytes, size_t size) {
+  for (int i = 1; i <= 9; i++) {
+    char copy[1100];
+    int n = i == 1 ? std::snprintf(copy, sizeof copy, "%s.damaged", path)
+                   : std::snprintf(copy, sizeof copy, "%s.damaged%d", path, i);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof copy) return 0;
+    struct stat st;
+    if (lstat(copy, &st) == 0) continue;
+    if (!write_file_safely(copy, bytes, size)) return 0;
+    std::fprintf(stderr, "records: a copy of the damaged records file is kept as %s\n", copy);
+    return 1;
+  }
+  std::fprintf(stderr, "records: there are already nine copies of damaged records files "
+                       "beside %s\n", path);
+  return 0;
 }
 
 int records_path(char *out, size_t out_size) {
@@ -168,20 +289,53 @@ int decode_records(const uint8_t *bytes, size_t size) {
   return sound;
 }
 
-int load_records_from(const char *path) {
+// The records file could not be read whole, or was too long: the game runs with an empty
+// table and never replaces that file during this run.
+static int leave_file_alone(const char *path, const char *why) {
+  std::fprintf(stderr,
+               "records: %s %s; the game runs with an empty table and leaves that file "
+               "alone\n",
+               path, why);
+  keep_unread_file = 1;
+  set_default_records();
+  make_player_room(0);
+  return 1;
+}
+
+int load_records_from(const char *link_path) {
   keep_unread_file = 0;
+  char path[1100];
+  int dangling = 0;
+  if (!follow_links(link_path, path, sizeof path, &dangling)) {
+    return leave_file_alone(link_path, "cannot be followed to a file");
+  }
+  // A temporary file left by a save that was cut short holds nothing the records file
+  // lacks: it goes.
+  char temp[1100];
+  int n = std::snprintf(temp, sizeof temp, "%s.tmp", path);
+  if (n >= 0 && static_cast<size_t>(n) < sizeof temp) {
+    struct stat tst;
+    if (lstat(temp, &tst) == 0 && S_ISREG(tst.st_mode)) {
+      std::remove(temp);
+      std::fprintf(stderr, "records: removed %s, left by a save that was cut short\n", temp);
+    }
+  }
+  // Only a plain file is read: a folder, a device or a pipe (which would block the start)
+  // is left alone.
+  struct stat st;
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return leave_file_alone(path, "is not a plain file");
   FILE *f = std::fopen(path, "rb");
   if (!f) {
     if (errno != ENOENT) {
-      std::fprintf(stderr,
-                   "records: cannot read the records file %s (%s); the game runs with an "
-                   "empty table and leaves that file alone\n",
-                   path, std::strerror(errno));
-      keep_unread_file = 1;
-      set_default_records();
-      make_player_room(0);
-      return 1;
+      char why[300];
+      std::snprintf(why, sizeof why, "cannot be read (%s)", std::strerror(errno));
+      return leave_file_alone(path, why);
     }
+    if (dangling)
+      std::fprintf(stderr,
+                   "records: %s is a link to %s, which does not exist; a new records file is "
+                   "made there\n",
+                   link_path, path);
     // First start: the default table, written at once so the file exists.
     set_default_records();
     make_player_room(0);
@@ -199,27 +353,37 @@ int load_records_from(const char *path) {
   }
   std::fclose(f);
   if (!bytes || read_error) {
-    std::fprintf(stderr,
-                 "records: cannot read the records file %s; the game runs with an empty "
-                 "table and leaves that file alone\n",
-                 path);
     std::free(bytes);
-    keep_unread_file = 1;
-    set_default_records();
-    make_player_room(0);
-    return 1;
+    return leave_file_alone(path, "cannot be read");
   }
-  if (size > RECORDS_FILE_MAX) size = RECORDS_FILE_MAX;
-  decode_records(bytes, size);
+  if (size > RECORDS_FILE_MAX) {
+    // Saving would cut the list of players short: the file is kept as it is.
+    std::free(bytes);
+    char why[200];
+    std::snprintf(why, sizeof why, "is longer than the %zu bytes of %d players this game keeps",
+                  RECORDS_FILE_MAX, PLAYER_FILE_MAX);
+    return leave_file_alone(path, why);
+  }
+  if (!decode_records(bytes, size) && !keep_damaged_copy(path, bytes, size)) {
+    // What could still be recovered from the damaged file is not thrown away by a save
+    // when no copy of it could be made.
+    keep_unread_file = 1;
+    std::fprintf(stderr, "records: no copy of the damaged file %s could be made, so it is not "
+                         "replaced\n", path);
+  }
   std::free(bytes);
   return 1;
 }
 
-int save_records_to(const char *path) {
+int save_records_to(const char *link_path) {
   if (keep_unread_file) {
-    std::fprintf(stderr, "records: %s could not be read at start, so it is not replaced\n", path);
+    std::fprintf(stderr, "records: %s could not be read at start, so it is not replaced\n",
+                 link_path);
     return 0;
   }
+  char path[1100];
+  int dangling = 0;
+  if (!follow_links(link_path, path, sizeof path, &dangling)) return 0;
   size_t total = records_file_bytes();
   uint8_t *bytes = static_cast<uint8_t *>(std::malloc(total));
   if (!bytes) {
@@ -227,40 +391,11 @@ int save_records_to(const char *path) {
     return 0;
   }
   encode_records(bytes, total);
-
   // The new contents go to a temporary file in the same folder, which then replaces the old
   // file in one rename: a crash or a full disk never leaves a half-written records file.
-  char temp[1100];
-  int n = std::snprintf(temp, sizeof temp, "%s.tmp", path);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof temp) {
-    std::fprintf(stderr, "records: the records file path is too long\n");
-    std::free(bytes);
-    return 0;
-  }
-  FILE *f = std::fopen(temp, "wb");
-  if (!f) {
-    std::fprintf(stderr, "records: cannot write %s (%s)\n", temp, std::strerror(errno));
-    std::free(bytes);
-    return 0;
-  }
-  size_t wanted = total < records_write_limit ? total : records_write_limit;
-  size_t written = std::fwrite(bytes, 1, wanted, f);
+  int ok = write_file_safely(path, bytes, total);
   std::free(bytes);
-  if (wanted < total) {
-    // The writer was stopped part-way, as by a crash: the temporary file stays behind and
-    // the records file is not touched.
-    std::fclose(f);
-    return 0;
-  }
-  int ok = written == total && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(temp, path) != 0) {
-    std::fprintf(stderr, "records: cannot save the records to %s (%s); the old file is kept\n",
-                 path, std::strerror(errno));
-    std::remove(temp);
-    return 0;
-  }
-  return 1;
+  return ok;
 }
 
 int load_records() {

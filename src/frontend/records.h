@@ -42,12 +42,18 @@ extern int level_select_used;  // a level-select name was used during this run: 
 void reset_session_records();
 
 // Start-up: reads the records file of the GamePath folder (creating it with the default table
-// when there is none). A damaged file loads what it holds whole and says so on stderr.
-// Always returns 1.
+// when there is none). A file that is a symbolic link is read (and later saved) at its
+// target; a link to nothing is said so and the new file made at its target. A temporary left
+// by a save that was cut short is removed. A damaged file loads what it holds whole, says so
+// on stderr and is copied to "score.kmo.damaged" (.damaged2 .. .damaged9 when taken) before
+// any save replaces it. A file that cannot be read, is no plain file, holds more than
+// PLAYER_FILE_MAX players, or is damaged with no room for a copy, gives an empty table and
+// is never replaced during the run. Always returns 1.
 int load_records();
 // Writes the table and the player list to the records file through a temporary file in the
-// same folder renamed over the old one. 1 when written, 0 when it could not be (the old file
-// is then untouched and the in-memory table keeps its values).
+// same folder, synced, renamed over the old one, and the folder synced. 1 when written, 0
+// when it could not be (the old file is then untouched and the in-memory table keeps its
+// values).
 int save_records();
 // F1 on the records page: every record back to the default, then save_records's result.
 int reset_records();

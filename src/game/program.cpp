@@ -173,6 +173,13 @@ int play_game(const GameOptions &opt) {
     return 2;
   }
   FILE *end_state_file = nullptr;
+  if (opt.end_state && strcmp(opt.end_state, "-") != 0 && is_replay_being_read(opt.end_state)) {
+    fprintf(stderr, "runnel: --end-state %s is the replay being played; it is not overwritten\n",
+            opt.end_state);
+    replay_close();
+    frame_output_close();
+    return 2;
+  }
   if (opt.end_state) {
     end_state_file = strcmp(opt.end_state, "-") == 0 ? stdout : fopen(opt.end_state, "w");
     if (!end_state_file) {

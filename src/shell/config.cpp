@@ -187,6 +187,17 @@ void apply_configuration(const IniTable *config) {
             video_mode);
   profile_string(config, "Game", "Lang", "fr", language, sizeof language);
   profile_string(config, "Path", "GamePath", ".\\", game_path, sizeof game_path);
+  // A relative GamePath lies inside the user's data folder; one whose ".." would lead out
+  // of it is not followed.
+  const char *rest = game_path;
+  if (((rest[0] | 0x20) >= 'a' && (rest[0] | 0x20) <= 'z') && rest[1] == ':') rest += 2;
+  if (rest[0] != '/' && climbs_out(rest)) {
+    fprintf(stderr,
+            "runnel: setting [Path] GamePath = \"%s\" leads out of the user's data folder; "
+            "the records are kept in that folder itself\n",
+            game_path);
+    copy_cut(game_path, sizeof game_path, ".\\");
+  }
   snprintf(menu_path, sizeof menu_path, "Graphics\\Menu_%s\\", language);
 }
 
@@ -199,7 +210,15 @@ void apply_texts(const IniTable *texts) {
 // player hears why, and the shipped language's menus are shown instead when they exist.
 static void check_language(const char *shipped) {
   char folder[2048];
-  if (resolve_data_path(menu_path, folder, sizeof folder) || strcmp(language, shipped) == 0) return;
+  if (resolve_data_path(menu_path, folder, sizeof folder)) return;
+  if (strcmp(language, shipped) == 0) {
+    // No other language to fall back on: the player hears why the menus are black.
+    fprintf(stderr,
+            "runnel: the game data has no folder Graphics/Menu_%s for its language \"%s\"; the "
+            "menus stay blank\n",
+            language, language);
+    return;
+  }
   char fallback[sizeof menu_path];
   snprintf(fallback, sizeof fallback, "Graphics\\Menu_%s\\", shipped);
   bool usable = resolve_data_path(fallback, folder, sizeof folder);

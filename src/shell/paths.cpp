@@ -231,6 +231,25 @@ const char *user_config_dir() {
   return config_folder;
 }
 
+bool climbs_out(const char *name) {
+  if (!name) return false;
+  int depth = 0;
+  const char *p = name;
+  while (*p) {
+    while (*p == '/' || *p == '\\') ++p;
+    const char *start = p;
+    while (*p && *p != '/' && *p != '\\') ++p;
+    size_t len = (size_t)(p - start);
+    if (len == 0 || (len == 1 && start[0] == '.')) continue;
+    if (len == 2 && start[0] == '.' && start[1] == '.') {
+      if (--depth < 0) return true;
+    } else {
+      ++depth;
+    }
+  }
+  return false;
+}
+
 bool resolve_user_path(const char *name, char *out, size_t out_size) {
   if (out_size) out[0] = 0;
   if (!name) return false;
@@ -241,6 +260,8 @@ bool resolve_user_path(const char *name, char *out, size_t out_size) {
   // A Windows drive ("D:\\Games\\") has no meaning here: the rest of the path is taken
   // inside the user's data folder.
   if (((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z') && name[1] == ':') name += 2;
+  // A relative name never leads out of the user's data folder.
+  if (climbs_out(name)) return false;
   resolve_under(user_dir(), name, true, out, out_size);
   return out_size && out[0];
 }

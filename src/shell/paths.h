@@ -31,9 +31,13 @@ void set_user_dir(const char *dir);
 const char *user_dir();
 // Resolves a user-side name (the records file, "GamePath" folders). A name starting with
 // '/' is an absolute path and used as it stands; a Windows drive prefix ("D:") is dropped;
-// anything else lies inside user_dir(). Existing components are matched without regard
-// to letter case, missing ones are kept as written. Returns true when the result fits.
+// anything else lies inside user_dir(), and a name whose ".." would leave it is refused.
+// Existing components are matched without regard to letter case, missing ones are kept
+// as written. Returns true when the result fits.
 bool resolve_user_path(const char *name, char *out, size_t out_size);
+// True when the ".." components of a relative name climb above the folder it starts in
+// (both separators split components; "a\..\b" stays inside, "..\x" does not).
+bool climbs_out(const char *name);
 // fopen of a resolved user file (any mode).
 FILE *open_user_file(const char *name, const char *mode);
 

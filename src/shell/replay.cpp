@@ -2,6 +2,7 @@
 // played back (--replay) frame for frame, as fast as the machine goes, for tests.
 #include "shell/replay.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ int replay_line = 0;
 int replay_idle = 0;
 bool replay_error = false;
 int frames_run = 0;
+dev_t replay_dev = 0;  // the file being played, told apart from the outputs
+ino_t replay_ino = 0;
 
 FILE *record_file = nullptr;
 
@@ -53,19 +56,20 @@ const KeyName key_names[] = {
 void set_err(char *err, size_t size, const char *msg) { snprintf(err, size, "%s", msg); }
 
 // Reads one line (without its end) into buf; false at end of file. Over-long lines are
-// read to their end and reported as too long.
-bool read_line(FILE *f, char *buf, size_t size, bool *too_long) {
+// read to their end and reported as too long; a line holding a NUL byte is read to its
+// end and reported as such.
+bool read_line(FILE *f, char *buf, size_t size, bool *too_long, bool *has_nul) {
   *too_long = false;
-  if (!fgets(buf, (int)size, f)) return false;
-  size_t n = strlen(buf);
-  if (n && buf[n - 1] == '\n') {
-    buf[--n] = 0;
-  } else if (!feof(f)) {
-    *too_long = true;
-    int c;
-    while ((c = fgetc(f)) != EOF && c != '\n') {
-    }
+  *has_nul = false;
+  size_t n = 0;
+  int c = getc(f);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = getc(f)) {
+    if (c == 0) *has_nul = true;
+    if (n + 1 < size) buf[n++] = (char)c;
+    else *too_long = true;
   }
+  buf[n] = 0;
   if (n && buf[n - 1] == '\r') buf[--n] = 0;
   // A '#' at the start of a line or after a blank starts a comment to the end of the line
   // (so "type" cannot type a blank followed by '#').
@@ -177,11 +181,15 @@ void save_presented(int frame) {
 
 bool replay_read_header(FILE *f, uint32_t *seed, int *line, char *err, size_t err_size) {
   char buf[512];
-  bool too_long;
+  bool too_long, has_nul;
   *line = 0;
   bool have_magic = false;
-  while (read_line(f, buf, sizeof buf, &too_long)) {
+  while (read_line(f, buf, sizeof buf, &too_long, &has_nul)) {
     ++*line;
+    if (has_nul) {
+      set_err(err, err_size, "the line holds a NUL byte (a replay is a text file)");
+      return false;
+    }
     char *words[8];
     int n = split(buf, words);
     if (n == 0 || words[0][0] == '#') continue;
@@ -213,18 +221,24 @@ bool replay_read_header(FILE *f, uint32_t *seed, int *line, char *err, size_t er
 
 int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, int *pending_idle, char *err,
                       size_t err_size) {
-  if (*pending_idle > 0) {
+  // *pending_idle is 0 until the first frame has been read; from then on it is 1 + the
+  // number of "idle" repeats still due.
+  if (*pending_idle > 1) {
     --*pending_idle;
     frame->event_count = 0;
     return 1;
   }
   bool in_frame = false;
   char buf[1024];
-  bool too_long;
+  bool too_long, has_nul;
   for (;;) {
     long pos = ftell(f);
-    if (!read_line(f, buf, sizeof buf, &too_long)) return in_frame ? 1 : 0;
+    if (!read_line(f, buf, sizeof buf, &too_long, &has_nul)) return in_frame ? 1 : 0;
     ++*line;
+    if (has_nul) {
+      set_err(err, err_size, "the line holds a NUL byte (a replay is a text file)");
+      return -1;
+    }
     if (too_long) {
       set_err(err, err_size, "line too long");
       return -1;
@@ -248,8 +262,13 @@ int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, int *pending_idle,
           set_err(err, err_size, "expected \"idle N\" with a frame count N");
           return -1;
         }
+        if (*pending_idle == 0) {
+          // Idle frames repeat the frame above them: there must be one.
+          set_err(err, err_size, "\"idle\" needs a \"frame\" line above it to repeat");
+          return -1;
+        }
         if (a == 0) continue;
-        *pending_idle = (int)a - 1;
+        *pending_idle = (int)a;
         frame->event_count = 0;
         return 1;
       }
@@ -263,6 +282,7 @@ int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, int *pending_idle,
       frame->pointer_y = (int)c;
       frame->event_count = 0;
       in_frame = true;
+      *pending_idle = 1;
       continue;
     }
     if (!in_frame) {
@@ -364,19 +384,28 @@ void replay_write_frame(FILE *f, const ReplayFrame &frame) {
 // ---- Playback --------------------------------------------------------------------------
 
 bool replay_open(const char *path) {
-  replay_file = fopen(path, "r");
-  if (!replay_file) {
+  // Opened without waiting, so that a pipe or a device is refused instead of blocking.
+  int fd = open(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) {
     fprintf(stderr, "runnel: cannot open the replay %s: %s\n", path, strerror(errno));
     return false;
   }
-  snprintf(replay_name, sizeof replay_name, "%s", path);
   struct stat st;
-  if (fstat(fileno(replay_file), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     fprintf(stderr, "runnel: the replay %s is not a regular file\n", path);
-    fclose(replay_file);
-    replay_file = nullptr;
+    close(fd);
     return false;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  replay_file = fdopen(fd, "r");
+  if (!replay_file) {
+    fprintf(stderr, "runnel: cannot open the replay %s: %s\n", path, strerror(errno));
+    close(fd);
+    return false;
+  }
+  replay_dev = st.st_dev;
+  replay_ino = st.st_ino;
+  snprintf(replay_name, sizeof replay_name, "%s", path);
   char err[256];
   if (!replay_read_header(replay_file, &seed_of_replay, &replay_line, err, sizeof err)) {
     fprintf(stderr, "runnel: %s:%d: %s\n", path, replay_line, err);
@@ -448,7 +477,17 @@ uint64_t frame_hash(const uint8_t *picture, const uint8_t colors[256][4]) {
   return h;
 }
 
+bool is_replay_being_read(const char *path) {
+  struct stat st;
+  return replay_file && stat(path, &st) == 0 && st.st_dev == replay_dev && st.st_ino == replay_ino;
+}
+
 bool set_frame_hashes(const char *path) {
+  if (strcmp(path, "-") != 0 && is_replay_being_read(path)) {
+    fprintf(stderr, "runnel: --frame-hashes %s is the replay being played; it is not overwritten\n",
+            path);
+    return false;
+  }
   hash_file = strcmp(path, "-") == 0 ? stdout : fopen(path, "w");
   if (!hash_file) {
     fprintf(stderr, "runnel: cannot create %s: %s\n", path, strerror(errno));

@@ -25,6 +25,7 @@
 //   type TEXT                for each character c of TEXT (up to the end of the line):
 //                            key-down c c, key-up c (letters as lower-case key values)
 //   idle N                   N more frames like the last "frame" line, with no events
+//                            (a "frame" line must come before the first "idle")
 //   # ...                    comment, also after an item (a '#' after a blank); blank lines
 //                            are ignored
 //
@@ -56,7 +57,8 @@ struct ReplayFrame {
 bool replay_read_header(FILE *f, uint32_t *seed, int *line, char *err, size_t err_size);
 // Reads the next frame (its "frame" line and events up to the next "frame" line or the
 // end). Returns 1 with a frame, 0 at the end of the file, -1 on a malformed line (message
-// in err). `pending_idle` carries "idle N" repeats between calls: start it at 0.
+// in err). `pending_idle` is the reader's state between calls (whether a frame has been read,
+// and the "idle N" repeats still due): start it at 0 and leave it to the reader.
 int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, int *pending_idle, char *err,
                       size_t err_size);
 void replay_write_header(FILE *f, uint32_t seed);
@@ -88,6 +90,8 @@ void record_close();
 
 // ---- Frame output for tests -------------------------------------------------------------
 
+// True when `path` names the replay being played (the outputs never overwrite it).
+bool is_replay_being_read(const char *path);
 // Writes "frame N state S hash H" for every frame to `path` ("-" = standard output);
 // H is a 64-bit FNV-1a hash (16 hex digits) of the presented picture and its colours.
 bool set_frame_hashes(const char *path);
