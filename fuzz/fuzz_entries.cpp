@@ -278,7 +278,7 @@ int fuzz_ini(const uint8_t *data, size_t size) {
   ini_clear(&table);
   ini_load_string(&table, text, "config.ini");
   apply_configuration(&table);
-  if (game_path[0] != '/' && climbs_out(game_path + (game_path[0] && game_path[1] == ':' ? 2 : 0)))
+  if (game_path[0] != '/' && climbs_out(skip_drive(game_path)))
     fuzz_failure("config.ini: GamePath leads out of the user's data folder");
   ini_clear(&table);
   ini_load_string(&table, text, "texte.ini");

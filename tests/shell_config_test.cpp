@@ -82,6 +82,8 @@ TEST(Configuration, AGamePathLeadingOutOfTheUserFolderIsRefused) {
       {"saves/../../x/", ".\\", true},
       {"D:..\\up\\", ".\\", true},
       {"..", ".\\", true},
+      {"D:/../x/", ".\\", true},
+      {".:\\..\\x\\", ".:\\..\\x\\", false},  // ".:" is a folder name, not a drive
       {"saves\\..\\scores\\", "saves\\..\\scores\\", false},
       {"a\\b\\..\\..\\c\\", "a\\b\\..\\..\\c\\", false},
       {"/tmp/runnel-scores/", "/tmp/runnel-scores/", false},  // absolute: as it stands

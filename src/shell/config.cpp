@@ -189,9 +189,7 @@ void apply_configuration(const IniTable *config) {
   profile_string(config, "Path", "GamePath", ".\\", game_path, sizeof game_path);
   // A relative GamePath lies inside the user's data folder; one whose ".." would lead out
   // of it is not followed.
-  const char *rest = game_path;
-  if (((rest[0] | 0x20) >= 'a' && (rest[0] | 0x20) <= 'z') && rest[1] == ':') rest += 2;
-  if (rest[0] != '/' && climbs_out(rest)) {
+  if (game_path[0] != '/' && climbs_out(skip_drive(game_path))) {
     fprintf(stderr,
             "runnel: setting [Path] GamePath = \"%s\" leads out of the user's data folder; "
             "the records are kept in that folder itself\n",

@@ -231,6 +231,11 @@ const char *user_config_dir() {
   return config_folder;
 }
 
+const char *skip_drive(const char *name) {
+  if (name && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z') && name[1] == ':') return name + 2;
+  return name;
+}
+
 bool climbs_out(const char *name) {
   if (!name) return false;
   int depth = 0;
@@ -259,7 +264,7 @@ bool resolve_user_path(const char *name, char *out, size_t out_size) {
   }
   // A Windows drive ("D:\\Games\\") has no meaning here: the rest of the path is taken
   // inside the user's data folder.
-  if (((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z') && name[1] == ':') name += 2;
+  name = skip_drive(name);
   // A relative name never leads out of the user's data folder.
   if (climbs_out(name)) return false;
   resolve_under(user_dir(), name, true, out, out_size);

@@ -35,6 +35,8 @@ const char *user_dir();
 // Existing components are matched without regard to letter case, missing ones are kept
 // as written. Returns true when the result fits.
 bool resolve_user_path(const char *name, char *out, size_t out_size);
+// `name` without a Windows drive prefix ("D:"), which has no meaning here.
+const char *skip_drive(const char *name);
 // True when the ".." components of a relative name climb above the folder it starts in
 // (both separators split components; "a\..\b" stays inside, "..\x" does not).
 bool climbs_out(const char *name);
