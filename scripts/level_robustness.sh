@@ -14,14 +14,31 @@ lab="$build/runnel_levellab"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 full=$(mktemp)
-trap 'rm -f "$full"' EXIT
-"$lab" --data "$build/data" --src "$root" robust --count 8 >"$full"
+half1=$(mktemp)
+half2=$(mktemp)
+trap 'rm -f "$full" "$half1" "$half2"' EXIT
+count=0
+while [ -f "$root/levels/nivo$((count + 1)).txt" ]; do count=$((count + 1)); done
+# Two processes, one for each half of the levels (the machine's two cores).
+measure() {
+  local copies=$1 mid=$(((count + 1) / 2))
+  "$lab" --data "$build/data" --src "$root" robust --count "$copies" $(seq 1 "$mid") >"$half1" &
+  local first=$!
+  if [ "$mid" -lt "$count" ]; then
+    "$lab" --data "$build/data" --src "$root" robust --count "$copies" $(seq $((mid + 1)) "$count") >"$half2"
+  else
+    : >"$half2"
+  fi
+  wait "$first"
+  cat "$half1" "$half2" | grep -v '^#' | sort -n >"$full"
+}
+measure 8
 {
   echo "# level, share of 8 perturbed solutions that win (written by scripts/level_robustness.sh)"
   grep -v '^#' "$full" | awk '{print $1, $5}'
 } >"$root/levels/robustness8.txt"
 
-"$lab" --data "$build/data" --src "$root" robust --count 50 >"$full"
+measure 50
 table=$(
   echo "| Level | Required % | Solution % | Idle % | Robustness % | Size | Theme |"
   echo "|---|---|---|---|---|---|---|"
