@@ -17,8 +17,10 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DRUNNEL_SANITIZE=ON -DRUN
 cmake --build "$build" -j"$jobs"
 built=$(date +%s)
 echo "== tests =="
-# Every test uses folders of its own and Xvfb picks a free display, so they run side by side.
-(cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 600)
+# Every test uses folders of its own and Xvfb picks a free display, so they run side by side;
+# twice as many as there are cores, since the live-window tests spend much of their time
+# waiting for the window system.
+(cd "$build" && ctest -j"$((2 * jobs))" --output-on-failure --timeout 600)
 tested=$(date +%s)
 echo "== fuzz targets, 20 s each =="
 # A new crash on the corpus is caught on every change; without clang this step is skipped.
