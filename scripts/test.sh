@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game, its data, the tools and the tests once, with AddressSanitizer and UBSan
-# (and leak detection), and runs every test headless, two at a time; then runs each fuzz
+# (and leak detection), and runs every test headless, several at a time; then runs each fuzz
 # target for 20 seconds on its corpus (when clang is installed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
