@@ -121,12 +121,12 @@ inline __attribute__((always_inline)) int step_drop(Drop &drop, uint8_t *map, ui
   const long at = long(schoc_rows[drop.y]) + drop.x;
   const uint32_t fall = move_tables.fall[map_below[at]];
   if (__builtin_expect(fall & 1, 0)) return special_below(drop);
-  drop.y += int32_t(fall >> 7);
   const uint32_t across = move_tables.free_beside[map[at + SIDE]] & (fall ^ CELL_DROP);
   map[at] &= uint8_t(~(fall | across));
   map_below[at] |= uint8_t(fall);
   map[at + SIDE] |= uint8_t(across);
   drop.x += SIDE * int32_t(across >> 7);
+  drop.y += int32_t(fall >> 7);
   falls += fall;
   return 0;
 }
@@ -140,7 +140,7 @@ int step_without_branches(Drop *table, int count, int first_right, int &falls) {
   uint32_t fell = 0;  // CELL_DROP per drop that fell
   Drop *drop = table, *const end = table + count;
   if (!first_right) arrivals += step_drop<-1>(*drop++, map, map_below, fell);
-  for (; end - drop >= 2; drop += 2) {
+  for (Drop *const last = end - 1; drop < last; drop += 2) {
     arrivals += step_drop<1>(drop[0], map, map_below, fell);
     arrivals += step_drop<-1>(drop[1], map, map_below, fell);
   }
