@@ -45,6 +45,10 @@ void copy_picture_2x_rows(uint8_t *dst, const uint8_t *src, unsigned pitch, int 
 // Set by tests and benchmarks to convert 4-byte pixels the plain way on a processor that
 // has AVX-512 byte permutes (the game never sets it).
 extern bool display_force_plain;
+// Set by tests and benchmarks to convert them one pixel pair at a time on a processor
+// that has AVX2 (the game never sets it); with display_force_plain, the way of a processor
+// without either.
+extern bool display_force_no_avx2;
 
 // Picture placement on the display by mode: position of the picture and the size of the
 // rectangle drawn. Returns false for a mode outside 0..3.
