@@ -267,7 +267,7 @@ void step_ready() {
     }
   }
   const int mx = mouse_x, my = mouse_y;
-  draw_pass = 1;
+  begin_draw_pass();
   draw_lifts();
   draw_bonuses();
   draw_doors();
@@ -275,7 +275,7 @@ void step_ready() {
   draw_cursor(mx, my);
   compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
   present_frame(frame_buffer);
-  draw_pass = 0;
+  begin_restore_pass();
   draw_cursor(mx, my);
   draw_arrows();
   draw_doors();
@@ -348,7 +348,7 @@ bool step_play() {
   update_doors();
   update_placed_tools();
 
-  draw_pass = 1;
+  begin_draw_pass();
   draw_lifts();
   draw_bonuses();
   draw_doors();
@@ -359,7 +359,7 @@ bool step_play() {
   if (step_due(water_accum)) {
     const unsigned r = static_cast<unsigned>(gameplay_random());
     const int first_right = static_cast<int>((r + static_cast<unsigned>(my) + static_cast<unsigned>(mx)) & 1u);
-    arrived_drops += water_step(drops, active_drops, first_right);
+    run_water_step(first_right);
     compose_play_view();
     composed = true;
   }
@@ -370,7 +370,7 @@ bool step_play() {
   if (label) draw_end_button_label();
   end_label_shown = label ? 1 : 0;
   present_frame(frame_buffer);
-  draw_pass = 0;
+  begin_restore_pass();
   draw_cursor(mx, my);
   draw_tool_preview(mx, my);
   draw_placed_tools();
@@ -388,8 +388,8 @@ bool step_play() {
 void step_paused() {
   const int mx = mouse_x, my = mouse_y;
   const bool playing = level_step == STEP_PLAY;
-  play_frozen = 1;
-  draw_pass = 1;
+  freeze_play();
+  begin_draw_pass();
   draw_lifts();
   draw_bonuses();
   draw_doors();
@@ -407,7 +407,7 @@ void step_paused() {
   draw_pause_label();
   end_label_shown = 1;  // the next frame of play draws the view afresh
   present_frame(frame_buffer);
-  draw_pass = 0;
+  begin_restore_pass();
   draw_cursor(mx, my);
   if (playing) {
     draw_tool_preview(mx, my);
@@ -418,7 +418,7 @@ void step_paused() {
   draw_doors();
   draw_bonuses();
   draw_lifts();
-  play_frozen = 0;
+  unfreeze_play();
   scroll_step();
   if (playing) handle_tool_mouse(mouse_buttons, mx, my);
 }
@@ -515,7 +515,7 @@ void reset_level_objects() {
   reset_doors_and_lifts();
   reset_bonuses();
   reset_arrows();
-  draw_pass = 0;
+  begin_restore_pass();
 }
 
 void reset_level_flow() {
@@ -530,7 +530,7 @@ void reset_level_flow() {
   end_press_blocked = 0;
   end_label_shown = 0;
   applied_fade = -1;
-  ready_blink_short = ready_blink_long = 0;
+  reset_ready_blink();
   reset_attempt_outcome();
 }
 
