@@ -24,6 +24,7 @@
 #include "shell/random.h"
 #include "shell/sound.h"
 #include "shell/startup.h"
+#include "video/raster.h"
 #include "video/text.h"
 
 int current_level = 1;
@@ -149,7 +150,7 @@ bool load_level() {
   if (r != SETUP_OK) {
     if (r == SETUP_FILE_MISSING || (r == SETUP_NO_MEMORY && !allocate_global_buffers())) {
       game_exit_status = 1;
-      running = 0;
+      stop_running();
     } else {
       exit_asked = LEVEL_LEFT;
     }
@@ -194,11 +195,9 @@ void draw_overview_card() {
   if (w > PICTURE_WIDTH - 4) w = PICTURE_WIDTH - 4;
   const int h = name[0] ? 48 : 36;
   const int left = (PICTURE_WIDTH - w) / 2, top = PICTURE_HEIGHT - 6 - h;
-  for (int y = top; y < top + h; ++y)
-    for (int x = left; x < left + w; ++x) {
-      const bool edge = y == top || y == top + h - 1 || x == left || x == left + w - 1;
-      frame_buffer[y * PICTURE_WIDTH + x] = static_cast<uint8_t>(edge ? white : ink);
-    }
+  uint8_t *card = frame_buffer + top * PICTURE_WIDTH + left;
+  fill_rect(card, w, h, static_cast<uint8_t>(white));
+  fill_rect(card + PICTURE_WIDTH + 1, w - 2, h - 2, static_cast<uint8_t>(ink));
   const int cx = PICTURE_WIDTH / 2;
   const uint8_t text = static_cast<uint8_t>(white);
   draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, top + 5,
@@ -220,8 +219,8 @@ void step_load_picture() {
   char path[256];
   menu_picture_path(path, sizeof path, "fond.pcx");
   load_pcx(path, frame_buffer, current_palette, 0, PICTURE_SIZE);
-  std::memcpy(current_palette + 192 * 3, current_palette, 32 * 3);
-  std::memcpy(current_palette, qmx_palette, 192 * 3);
+  set_palette_colours(192, current_palette, 32);
+  set_palette_colours(0, qmx_palette, 192);
   fade_palette(current_palette, 0);
   for (uint8_t &p : frame_buffer) p = static_cast<uint8_t>(p + 192);
   const OverviewRect r = overview_rect(level_w, level_h);
@@ -230,8 +229,7 @@ void step_load_picture() {
     draw_overview(frame_buffer + r.y * PICTURE_WIDTH + r.x, r.w, r.h);
   draw_overview_card();
   present_frame(frame_buffer);
-  key_return = 0;
-  mouse_buttons = 0;
+  forget_confirm_press();
   level_step = STEP_OVERVIEW;
 }
 
@@ -243,8 +241,7 @@ void step_overview() {
     level_fade = 32;
   } else if (level_fade <= 0) {
     level_fade = 0;
-    key_return = 0;
-    mouse_buttons = 0;
+    forget_confirm_press();
     level_fade_step = 2;
     level_step = STEP_READY;
   }
@@ -427,8 +424,7 @@ void step_fade_out() {
   if (fade_in_range(level_fade)) fade_palette(qmx_palette, static_cast<int>(level_fade));
   level_fade += level_fade_step;
   if (level_fade <= -1) {
-    key_return = 0;
-    mouse_buttons = 0;
+    forget_confirm_press();
     level_fade = 0;
     level_fade_step = 1;
     level_step = STEP_RESULT_LOAD;
@@ -474,8 +470,7 @@ void step_result_load() {
   if (!game_completed && last_attempt.finished) draw_result_figures();
   level_fade = 0;
   level_fade_step = 1;
-  key_return = 0;
-  mouse_buttons = 0;
+  forget_confirm_press();
   fade_palette(current_palette, 0);
   present_frame(frame_buffer);
   change_music(music);
@@ -492,8 +487,7 @@ void step_result() {
       // colour and opens the menu.
       game_completed = 0;
       level_pending = 1;
-      key_return = 0;
-      mouse_buttons = 0;
+      forget_confirm_press();
       exit_asked = LEVEL_LEFT;
       return;
     }
@@ -519,6 +513,9 @@ void reset_level_objects() {
 }
 
 void reset_level_flow() {
+  current_level = 1;
+  level_pending = 1;
+  game_exit_status = 0;
   level_step = STEP_LOAD_PICTURE;
   level_fade = 0;
   level_fade_step = 2;
@@ -533,6 +530,8 @@ void reset_level_flow() {
   reset_ready_blink();
   reset_attempt_outcome();
 }
+
+void begin_at_level(int level) { current_level = level; }
 
 bool in_start_button(int x, int y) { return x >= 261 && x <= 314 && y >= 7 && y <= 23; }
 
