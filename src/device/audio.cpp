@@ -31,14 +31,14 @@ bool open_audio() {
   if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096) == 0 ||
       Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) == 0) {
     audio_available = true;
-    sound_effect_output = play_chunk;
+    set_sound_effect_output(play_chunk);
     // Measured through the mixer at this volume, the tunes peak near 13200 of 32767 and the
     // effects at 16000 at most: the two together stay under full scale.
     Mix_VolumeMusic(112);
     return true;
   }
   audio_available = false;
-  sound_effect_output = nullptr;
+  set_sound_effect_output(nullptr);
   return false;
 }
 
@@ -105,5 +105,5 @@ void shutdown_audio() {
   }
   Mix_CloseAudio();
   audio_available = false;
-  sound_effect_output = nullptr;
+  set_sound_effect_output(nullptr);
 }

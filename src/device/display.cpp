@@ -440,10 +440,7 @@ bool picture_placement(int mode, int *x, int *y, int *w, int *h) {
 void present_frame(const uint8_t *picture) {
   int px, py, pw, ph;
   if (!picture_placement(video_mode, &px, &py, &pw, &ph)) return;
-  if (keep_presented_frame) {
-    memcpy(presented_frame, picture, PICTURE_SIZE);
-    frame_presented = true;
-  }
+  note_presented_frame(picture);
   if (!screen_surface) return;
   if (screen_surface->format->BitsPerPixel != 8 && picture != staged_picture) {
     memcpy(staged_picture, picture, PICTURE_SIZE);
@@ -462,7 +459,7 @@ void refresh_display() {
 }
 
 void close_video() {
-  screen_colors_output = nullptr;
+  set_screen_colors_output(nullptr);
   screen_surface = nullptr;
   picture_staged = false;
 }

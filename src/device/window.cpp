@@ -100,8 +100,8 @@ int setup_video() {
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_EnableUNICODE(1);
-  screen_colors_output = upload_colors_to_surfaces;
-  message_box_window = show_message_box_in_window;
+  set_screen_colors_output(upload_colors_to_surfaces);
+  set_message_box_window(show_message_box_in_window);
   upload_colors_to_surfaces();  // the colours of the frame so far
   return 1;
 }
@@ -123,7 +123,7 @@ bool start_platform(bool want_audio, bool *audio_open) {
 
 void stop_platform() {
   shutdown_audio();
-  message_box_window = nullptr;
+  set_message_box_window(nullptr);
   close_video();
   SDL_Quit();
 }

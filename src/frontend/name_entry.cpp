@@ -115,7 +115,7 @@ int records_page_open(const char *background_path) {
 
   load_picture_checked(background_path, page_background, current_palette, PAGE_WIDTH, PAGE_HEIGHT);
   make_shade(page_shade, page_background, PAGE_BYTES);
-  for (int i = 0; i < 32 * 3; i++) current_palette[32 * 3 + i] = current_palette[i] >> 1;
+  set_shaded_colours();
 
   char path[256];
   font_path(path, sizeof path, "polices.pcx");
@@ -156,13 +156,15 @@ int name_entry_open() {
   font_path(path, sizeof path, "fond.pcx");
   load_picture_checked(path, page_shade, palette, PAGE_WIDTH, PAGE_HEIGHT);
   for (size_t i = 0; i < PAGE_BYTES; i++) page_shade[i] = static_cast<uint8_t>(page_shade[i] + 32);
-  for (int i = 0; i < 32 * 3; i++) current_palette[32 * 3 + i] = palette[i] / 3;
+  uint8_t shade[32 * 3];
+  for (int i = 0; i < 32 * 3; i++) shade[i] = static_cast<uint8_t>(palette[i] / 3);
+  set_palette_colours(32, shade, 32);
 
   font_path(path, sizeof path, "entername.pcx");
   load_picture_checked(path, page_background, palette, PAGE_WIDTH, PAGE_HEIGHT);
   for (size_t i = 0; i < PAGE_BYTES; i++)
     page_background[i] = static_cast<uint8_t>(page_background[i] + 64);
-  std::memcpy(current_palette + 64 * 3, palette, 160 * 3);
+  set_palette_colours(64, palette, 160);
   std::free(sheet);
   return 1;
 }

@@ -109,9 +109,15 @@ int about_page_open(const char *background_path, const char *content_path) {
   load_pcx(content_path, page_content + PAGE_TOP_ROWS * PAGE_WIDTH, about_palette, 0,
            content_bytes - PAGE_TOP_ROWS * PAGE_WIDTH);
   make_shade(page_shade, page_background, PAGE_BYTES);
-  for (int i = 0; i < 32 * 3; i++) current_palette[32 * 3 + i] = current_palette[i] >> 1;
-  std::memcpy(current_palette + 64 * 3, about_palette + 64 * 3, (256 - 64) * 3);
+  set_shaded_colours();
+  set_palette_colours(64, about_palette + 64 * 3, 256 - 64);
   return PAGE_OPEN_OK;
+}
+
+void set_shaded_colours() {
+  uint8_t shade[32 * 3];
+  for (int i = 0; i < 32 * 3; i++) shade[i] = static_cast<uint8_t>(current_palette[i] >> 1);
+  set_palette_colours(32, shade, 32);
 }
 
 float about_page_draw(uint8_t *dst, float fade, float scroll) {

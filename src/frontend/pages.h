@@ -51,6 +51,9 @@ void compose_page(uint8_t *dst, const uint8_t *background, const uint8_t *shade,
                   const uint8_t *content, int row);
 // shade[i] = background[i] + 32 (modulo 256) over count bytes.
 void make_shade(uint8_t *shade, const uint8_t *background, size_t count);
+// Colours 32..63 of current_palette become colours 0..31 at half brightness, the colours
+// make_shade moves the background to.
+void set_shaded_colours();
 // Loads a picture of the given width and at most max_rows rows into dst (and its palette),
 // refusing with a message on stderr one of another width or taller, which would not fit.
 // Returns 1 when loaded, 0 when the file is missing (dst and palette untouched), -1 when

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "shell/config.h"
+#include "shell/input.h"
 #include "shell/message_box.h"
 #include "shell/paths.h"
 
@@ -474,6 +475,27 @@ int choose_player_entry(const char *name) {
   // Saved at once, so the name is known at the next start.
   save_records();
   return 1;
+}
+
+void clear_entered_name() { std::memset(entered_name, 0, sizeof entered_name); }
+
+bool type_in_name(int key, int character) {
+  const int c = character;
+  const size_t len = strnlen(entered_name, sizeof entered_name);
+  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  if (letter && len < 10) {
+    entered_name[len] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    entered_name[len + 1] = 0;
+  }
+  if (key == KEY_BACKSPACE) {
+    if (len > 0) entered_name[len - 1] = 0;
+    return true;
+  }
+  return false;
+}
+
+void enter_level_select_name(int level) {
+  std::snprintf(entered_name, sizeof entered_name, "WARPS%d", level);
 }
 
 int choose_start_level(const char *name) {

@@ -73,6 +73,12 @@ void update_player_level(int level);
 // The start level of a game from the typed name: "WARPS" followed by 1..50 starts there and
 // sets level_select_used; any other name goes through choose_player_entry.
 int choose_start_level(const char *name);
+// Name entry: an empty name; a key typed (letters become capitals, at most 10 letters and
+// digits; Backspace takes the last one back), true when the key is used up by the name; the
+// level-select name of a level asked for on the command line ("WARPS12").
+void clear_entered_name();
+bool type_in_name(int key, int character);
+void enter_level_select_name(int level);
 // The player entry choice: finds name in the list (keeping every other entry) or appends
 // it with level 1; returns the start level (1..50). The file is saved when the list changed.
 // A full list refuses the name with a message box and plays it from level 1 unstored.

@@ -32,12 +32,6 @@ namespace {
 const char *const MENU_MUSIC = "Sounds/wait.mod";
 const char *const PAGE_MUSIC = "Sounds/score.mod";
 
-// The press that ended one screen must not confirm the next one.
-void clear_confirm() {
-  key_return = 0;
-  mouse_buttons = 0;
-}
-
 // Moves the fade on by frame time. A fade-in whose steps jump over 32 (at 16 ms frames they
 // run 30.72, 31.68, 32.64, ...) stops on 32, so the screen's next frame is shown at full
 // colour rather than staying a shade dark for as long as it is shown.
@@ -67,7 +61,7 @@ void page_path(char *out, size_t size, const char *file) {
 void enter_screen(int state) {
   fade_level = 0;
   fade_direction = 1;
-  clear_confirm();
+  forget_confirm_press();
   game_state = state;
 }
 
@@ -90,12 +84,12 @@ void menu_input() {
   if (key_up) {
     selected_item = (selected_item + 3) % MENU_ITEMS;
     menu_select(selected_item);
-    key_up = 0;
+    release_key(KEY_UP);
   }
   if (key_down) {
     selected_item = (selected_item + 1) % MENU_ITEMS;
     menu_select(selected_item);
-    key_down = 0;
+    release_key(KEY_DOWN);
   }
   // A key choice stands until the pointer moves.
   if (mouse_x != last_pointer[0] || mouse_y != last_pointer[1]) {
@@ -198,7 +192,7 @@ int game_state_step() {
       present_frame(frame_buffer);
       fade_level = 0;
       fade_direction = 1;
-      clear_confirm();
+      forget_confirm_press();
       game_state = direct_start_level > 0 ? SCREEN_MENU_RESET : SCREEN_INTRO;
       load_sounds();
       return 1;
@@ -217,10 +211,10 @@ int game_state_step() {
       if (direct_start_level > 0) {
         // A level asked for on the command line is played like a level-select name, so
         // nobody's records or progress change; Escape leads to the menu as usual.
-        std::snprintf(entered_name, sizeof entered_name, "WARPS%d", direct_start_level);
+        enter_level_select_name(direct_start_level);
         direct_start_level = 0;
         enter_screen(SCREEN_PLAY);
-        current_level = choose_start_level(entered_name);
+        begin_at_level(choose_start_level(entered_name));
       }
       return 1;
     case SCREEN_MENU: return menu_step();
@@ -251,7 +245,7 @@ int game_state_step() {
     case SCREEN_NAME_OPEN:
       if (name_entry_open() != 1) return 1;  // tried again next frame
       enter_screen(SCREEN_NAME_ENTRY);
-      std::memset(entered_name, 0, sizeof entered_name);
+      clear_entered_name();
       return 1;
     case SCREEN_NAME_ENTRY:
       name_entry_draw(entered_name, fade_level, frame_buffer);
@@ -265,7 +259,7 @@ int game_state_step() {
       selected_item = 0;
       menu_select(0);
       enter_screen(SCREEN_PLAY);
-      current_level = choose_start_level(entered_name);
+      begin_at_level(choose_start_level(entered_name));
       return 1;
     case SCREEN_PLAY:
       switch (run_level()) {

@@ -23,22 +23,6 @@ namespace {
 // too fast and kept a whole core busy; frame_delta still measures the real time.
 constexpr double FRAME_MS = 1000.0 / 60.0;
 
-// Name editing on the name-entry screen. Returns true when the key is used up.
-bool edit_name(const InputEvent &e) {
-  int c = e.character;
-  size_t len = strnlen(entered_name, sizeof entered_name);
-  bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  if (letter && len < 10) {
-    entered_name[len] = (char)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    entered_name[len + 1] = 0;
-  }
-  if (e.code == KEY_BACKSPACE) {
-    if (len > 0) entered_name[len - 1] = 0;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void handle_input_event(const InputEvent &e) {
@@ -48,44 +32,38 @@ void handle_input_event(const InputEvent &e) {
         toggle_full_screen();
         return;
       }
-      if (game_state == SCREEN_NAME_ENTRY && edit_name(e)) return;
-      if (uint8_t *flag = flag_for(e.code)) *flag = 1;
-      if (e.code == KEY_P || e.code == KEY_PAUSE) pause_pressed = 1;
-      if (e.code == KEY_R) restart_pressed = 1;
+      if (game_state == SCREEN_NAME_ENTRY && type_in_name(e.code, e.character)) return;
+      press_key(e.code);
       return;
     }
     case INPUT_KEY_UP:
-      if (uint8_t *flag = flag_for(e.code)) *flag = 0;
+      release_key(e.code);
       if (e.code == KEY_F1 && game_state == SCREEN_RECORDS) records_reset_key();
       if (e.code == KEY_F5) toggle_music();
       if (e.code == KEY_F9) save_shown_screenshot();
       return;
     case INPUT_BUTTON_DOWN:
-      if (e.code == 1) mouse_buttons = 1;
+      if (e.code == 1) press_left_button();
       return;
     case INPUT_BUTTON_UP:
       if (e.code == 1) {
-        mouse_buttons = 0;
+        release_left_button();
         if (game_state == SCREEN_INTRO) game_state = SCREEN_INTRO_LEFT;
       } else if ((e.code == 4 || e.code == 5) && (game_state == SCREEN_RECORDS || game_state == SCREEN_ABOUT)) {
         scroll_position += e.code == 4 ? -8.0f : 8.0f;
       }
       return;
     case INPUT_QUIT:
-      running = 0;
+      stop_running();
       return;
     case INPUT_FOCUS_LOST:
-      focus_lost = 1;
-      // Keys and the button released while the window was away are never seen: nothing
-      // stays held.
-      key_return = key_escape = key_up = key_down = key_left = key_right = key_fast = 0;
-      mouse_buttons = 0;
+      lose_focus();
       return;
   }
 }
 
 void run_main_loop(const LoopOptions &options) {
-  running = 1;
+  start_running();
   const bool replaying = replay_active();
   bool replay_over = false;
   long idle_budget = 0;

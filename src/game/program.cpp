@@ -198,7 +198,7 @@ int play_game(const GameOptions &opt) {
     }
     if (!set_frames_out(opt.frames_out, opt.frames)) return 2;
   }
-  keep_presented_frame = frame_output_wanted();
+  keep_presented_frames(frame_output_wanted());
 
   // An orderly end exits with 0 and a failure to start with 1 (the usual meaning for
   // scripts and desktop launchers).
@@ -215,8 +215,7 @@ int play_game(const GameOptions &opt) {
 
   read_configuration();
   read_game_path();
-  if (opt.windowed) full_screen = 0;
-  if (opt.video_mode >= 0) video_mode = opt.video_mode;
+  override_display_settings(opt.windowed, opt.video_mode);
 
   if (!allocate_global_buffers()) {
     stop_platform();

@@ -98,9 +98,6 @@ void start_new_game(const NewGame &game) {
   reset_live_input();
   reset_screens();
   reset_session_records();
-  current_level = 1;
-  level_pending = 1;
-  game_exit_status = 0;
   direct_start_level = game.start_level;
   seed_gameplay_random(game.seed);
   seed_cosmetic_random(game.seed);
@@ -114,11 +111,9 @@ void start_new_game(const NewGame &game) {
 }
 
 bool run_frame(const ReplayFrame &frame) {
-  frame_delta = frame_delta_for(frame.elapsed_ms);
-  mouse_x = frame.pointer_x;
-  mouse_y = frame.pointer_y;
+  begin_input_frame(frame.elapsed_ms, frame.pointer_x, frame.pointer_y);
   for (int i = 0; i < frame.event_count; ++i) handle_input_event(frame.events[i]);
-  if (game_state_step() == 0) running = 0;
+  if (game_state_step() == 0) stop_running();
   clear_frame_presses();
   watch_attempts();
   return running != 0;

@@ -331,6 +331,29 @@ void harden_zone(int x1, int y1, int x2, int y2) {
   }
 }
 
+namespace {
+
+int32_t *stock_value(ToolStock stock) {
+  switch (stock) {
+    case STOCK_BOMBS: return &bombs_left;
+    case STOCK_BARS: return &bars_left;
+    case STOCK_BRICK_HALVES: return &brick_halves_left;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void spend_stock(ToolStock stock) {
+  if (int32_t *value = stock_value(stock)) *value -= 1;
+}
+
+void raise_stock(ToolStock stock, int32_t add, int32_t cap) {
+  int32_t *value = stock_value(stock);
+  if (!value || *value >= cap) return;
+  *value = *value + add > cap ? cap : *value + add;
+}
+
 bool start_level() {
   if (schoc_base == nullptr || desktop == nullptr) return false;  // no level buffers
   LevelData &d = level_data;

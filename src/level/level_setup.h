@@ -44,6 +44,13 @@ extern int32_t brick_halves_left;  // 2 x brick_stock
 extern int32_t required_percent;
 extern int32_t time_limit_ticks;   // 72 x time_limit
 
+// The three tool stocks, as play spends them and bonuses raise them.
+enum ToolStock { STOCK_BOMBS, STOCK_BARS, STOCK_BRICK_HALVES };
+// One fewer (the caller has seen that the stock is not empty).
+void spend_stock(ToolStock stock);
+// `add` more, up to `cap`; a stock already at or above the cap is left as it is.
+void raise_stock(ToolStock stock, int32_t add, int32_t cap);
+
 // Run-time tables made by start_level (each count equals the file's count).
 struct Lift { int32_t x, y, load_height, state; };
 struct Door { int32_t x, y, axis, frame, step, spare[4]; };  // axis -1: plug

@@ -180,4 +180,8 @@ void apply_release_schedule(int clock) {
 }
 
 // A level without sources has no drops: its share is 0 rather than a division by zero.
+void run_water_step(int first_right) { arrived_drops += water_step(drops, active_drops, first_right); }
+
+void reset_release_phase() { release_phase = 0; }
+
 int arrived_percent() { return drop_total > 0 ? arrived_drops * 100 / drop_total : 0; }

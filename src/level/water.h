@@ -47,6 +47,11 @@ void fill_drops(Drop *table, const SourceRecord *sources, int count);
 // the first drop. Returns the number of drops that reached a goal in this step. Reads and
 // writes the collision map recorded by setup_view_geometry (view.h) and teleport_pairs.
 int water_step(Drop *table, int count, int first_right);
+// One step of play's water: the active drops move and those reaching a goal are counted in
+// arrived_drops.
+void run_water_step(int first_right);
+// The release schedule back at its first step (the ready step holds it there).
+void reset_release_phase();
 
 // How water_step runs through the drops; every way gives the same results. AUTO (the
 // default) takes the branching way while the water has settled into a repeating pattern

@@ -28,10 +28,6 @@ int cell(int x, int y) {
   return schoc_base[static_cast<long>(y) * schoc_stride + x];
 }
 
-int32_t raised(int32_t stock, int32_t add, int32_t cap) {
-  if (stock >= cap) return stock;  // a stock already above the cap is left as it is
-  return stock + add > cap ? cap : stock + add;
-}
 
 const uint8_t *bonus_sprite(int kind) {
   // Kinds outside the sheet's bonus columns have no sprite and are not drawn.
@@ -46,9 +42,9 @@ void reset_bonuses() { waiting_sprites.count = copy_sprites.count = 0; }
 void apply_bonus(int kind) {
   if (kind == 7) kind = gameplay_random() % 3;
   switch (kind) {
-  case 0: bombs_left = raised(bombs_left, 25, MAX_BOMB_STOCK); break;
-  case 1: bars_left = raised(bars_left, 25, MAX_BAR_STOCK); break;
-  case 2: brick_halves_left = raised(brick_halves_left, 75, MAX_BRICK_HALVES); break;
+  case 0: raise_stock(STOCK_BOMBS, 25, MAX_BOMB_STOCK); break;
+  case 1: raise_stock(STOCK_BARS, 25, MAX_BAR_STOCK); break;
+  case 2: raise_stock(STOCK_BRICK_HALVES, 75, MAX_BRICK_HALVES); break;
   default: return;  // kinds 3 to 6 (and any other) burst without an effect
   }
   draw_tool_panel();

@@ -208,7 +208,7 @@ void brick_line_lay() {
   if (brick_line_state != -2) return;
   if (brick_line_step < 2 * brick_line_length) {
     if ((brick_line_step & 1) == 0 && brick_halves_left > 0) {
-      brick_halves_left -= 1;
+      spend_stock(STOCK_BRICK_HALVES);
       const LinePoint p = brick_line_points[brick_line_step / 2];
       const int x = p.x & ~1;
       if (layers_ready())

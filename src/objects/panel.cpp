@@ -109,6 +109,8 @@ void reset_panel_clock() {
   enough_water_played = 0;
 }
 
+void reset_ready_blink() { ready_blink_short = ready_blink_long = 0; }
+
 int remaining_time_shown(int time_limit, int ticks) {
   // The tick on which the time runs out would be one below zero; the small font has no
   // minus sign, so the panel shows 0000 for it.
@@ -143,7 +145,7 @@ int update_panel(int playing) {
     level_ticks = 0;
     ready_blink_short = (ready_blink_short + 1) % 40;
     ready_blink_long = (ready_blink_long + 1) % 210;
-    release_phase = 0;
+    reset_release_phase();
     enough_water_played = 0;
     advance_anim_clock();
   }

@@ -26,6 +26,8 @@ extern int ready_blink_long;
 
 // Resets the clock values of a freshly set-up level (not the blink counters).
 void reset_panel_clock();
+// The blink counters back to a fresh game's start.
+void reset_ready_blink();
 // One clock tick: playing 0 for the ready step, 1 for play. Returns 0 at the tick of play
 // on which the time is over, else 1.
 int update_panel(int playing);

@@ -110,13 +110,13 @@ bool make_outline(const uint8_t *inside, int stride) {
 void use_tool_on_playfield(int x, int y) {
   if (placed_tool_count >= MAX_PLACED_TOOLS) return;
   if (current_tool == TOOL_BAR && bars_left > 0) {
-    bars_left -= 1;
+    spend_stock(STOCK_BARS);
     place(TOOL_BAR, x, y);
     if (bars_left == 0) current_tool = TOOL_NONE;
     play_sound(SOUND_POSE_BARRE);
     draw_tool_panel();
   } else if (current_tool == TOOL_BOMB && bombs_left > 0) {
-    bombs_left -= 1;
+    spend_stock(STOCK_BOMBS);
     place(TOOL_BOMB, x, y);
     if (bombs_left == 0) current_tool = TOOL_NONE;
     play_sound(SOUND_POSE_BOMBE);

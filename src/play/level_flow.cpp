@@ -24,6 +24,7 @@
 #include "shell/random.h"
 #include "shell/sound.h"
 #include "shell/startup.h"
+#include "video/raster.h"
 #include "video/text.h"
 
 int current_level = 1;
@@ -149,7 +150,7 @@ bool load_level() {
   if (r != SETUP_OK) {
     if (r == SETUP_FILE_MISSING || (r == SETUP_NO_MEMORY && !allocate_global_buffers())) {
       game_exit_status = 1;
-      running = 0;
+      stop_running();
     } else {
       exit_asked = LEVEL_LEFT;
     }
@@ -194,11 +195,9 @@ void draw_overview_card() {
   if (w > PICTURE_WIDTH - 4) w = PICTURE_WIDTH - 4;
   const int h = name[0] ? 48 : 36;
   const int left = (PICTURE_WIDTH - w) / 2, top = PICTURE_HEIGHT - 6 - h;
-  for (int y = top; y < top + h; ++y)
-    for (int x = left; x < left + w; ++x) {
-      const bool edge = y == top || y == top + h - 1 || x == left || x == left + w - 1;
-      frame_buffer[y * PICTURE_WIDTH + x] = static_cast<uint8_t>(edge ? white : ink);
-    }
+  uint8_t *card = frame_buffer + top * PICTURE_WIDTH + left;
+  fill_rect(card, w, h, static_cast<uint8_t>(white));
+  fill_rect(card + PICTURE_WIDTH + 1, w - 2, h - 2, static_cast<uint8_t>(ink));
   const int cx = PICTURE_WIDTH / 2;
   const uint8_t text = static_cast<uint8_t>(white);
   draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, top + 5,
@@ -220,8 +219,8 @@ void step_load_picture() {
   char path[256];
   menu_picture_path(path, sizeof path, "fond.pcx");
   load_pcx(path, frame_buffer, current_palette, 0, PICTURE_SIZE);
-  std::memcpy(current_palette + 192 * 3, current_palette, 32 * 3);
-  std::memcpy(current_palette, qmx_palette, 192 * 3);
+  set_palette_colours(192, current_palette, 32);
+  set_palette_colours(0, qmx_palette, 192);
   fade_palette(current_palette, 0);
   for (uint8_t &p : frame_buffer) p = static_cast<uint8_t>(p + 192);
   const OverviewRect r = overview_rect(level_w, level_h);
@@ -230,8 +229,7 @@ void step_load_picture() {
     draw_overview(frame_buffer + r.y * PICTURE_WIDTH + r.x, r.w, r.h);
   draw_overview_card();
   present_frame(frame_buffer);
-  key_return = 0;
-  mouse_buttons = 0;
+  forget_confirm_press();
   level_step = STEP_OVERVIEW;
 }
 
@@ -243,8 +241,7 @@ void step_overview() {
     level_fade = 32;
   } else if (level_fade <= 0) {
     level_fade = 0;
-    key_return = 0;
-    mouse_buttons = 0;
+    forget_confirm_press();
     level_fade_step = 2;
     level_step = STEP_READY;
   }
@@ -267,7 +264,7 @@ void step_ready() {
     }
   }
   const int mx = mouse_x, my = mouse_y;
-  draw_pass = 1;
+  begin_draw_pass();
   draw_lifts();
   draw_bonuses();
   draw_doors();
@@ -275,7 +272,7 @@ void step_ready() {
   draw_cursor(mx, my);
   compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
   present_frame(frame_buffer);
-  draw_pass = 0;
+  begin_restore_pass();
   draw_cursor(mx, my);
   draw_arrows();
   draw_doors();
@@ -348,7 +345,7 @@ bool step_play() {
   update_doors();
   update_placed_tools();
 
-  draw_pass = 1;
+  begin_draw_pass();
   draw_lifts();
   draw_bonuses();
   draw_doors();
@@ -359,7 +356,7 @@ bool step_play() {
   if (step_due(water_accum)) {
     const unsigned r = static_cast<unsigned>(gameplay_random());
     const int first_right = static_cast<int>((r + static_cast<unsigned>(my) + static_cast<unsigned>(mx)) & 1u);
-    arrived_drops += water_step(drops, active_drops, first_right);
+    run_water_step(first_right);
     compose_play_view();
     composed = true;
   }
@@ -370,7 +367,7 @@ bool step_play() {
   if (label) draw_end_button_label();
   end_label_shown = label ? 1 : 0;
   present_frame(frame_buffer);
-  draw_pass = 0;
+  begin_restore_pass();
   draw_cursor(mx, my);
   draw_tool_preview(mx, my);
   draw_placed_tools();
@@ -388,8 +385,8 @@ bool step_play() {
 void step_paused() {
   const int mx = mouse_x, my = mouse_y;
   const bool playing = level_step == STEP_PLAY;
-  play_frozen = 1;
-  draw_pass = 1;
+  freeze_play();
+  begin_draw_pass();
   draw_lifts();
   draw_bonuses();
   draw_doors();
@@ -407,7 +404,7 @@ void step_paused() {
   draw_pause_label();
   end_label_shown = 1;  // the next frame of play draws the view afresh
   present_frame(frame_buffer);
-  draw_pass = 0;
+  begin_restore_pass();
   draw_cursor(mx, my);
   if (playing) {
     draw_tool_preview(mx, my);
@@ -418,7 +415,7 @@ void step_paused() {
   draw_doors();
   draw_bonuses();
   draw_lifts();
-  play_frozen = 0;
+  unfreeze_play();
   scroll_step();
   if (playing) handle_tool_mouse(mouse_buttons, mx, my);
 }
@@ -427,8 +424,7 @@ void step_fade_out() {
   if (fade_in_range(level_fade)) fade_palette(qmx_palette, static_cast<int>(level_fade));
   level_fade += level_fade_step;
   if (level_fade <= -1) {
-    key_return = 0;
-    mouse_buttons = 0;
+    forget_confirm_press();
     level_fade = 0;
     level_fade_step = 1;
     level_step = STEP_RESULT_LOAD;
@@ -474,8 +470,7 @@ void step_result_load() {
   if (!game_completed && last_attempt.finished) draw_result_figures();
   level_fade = 0;
   level_fade_step = 1;
-  key_return = 0;
-  mouse_buttons = 0;
+  forget_confirm_press();
   fade_palette(current_palette, 0);
   present_frame(frame_buffer);
   change_music(music);
@@ -492,8 +487,7 @@ void step_result() {
       // colour and opens the menu.
       game_completed = 0;
       level_pending = 1;
-      key_return = 0;
-      mouse_buttons = 0;
+      forget_confirm_press();
       exit_asked = LEVEL_LEFT;
       return;
     }
@@ -515,10 +509,13 @@ void reset_level_objects() {
   reset_doors_and_lifts();
   reset_bonuses();
   reset_arrows();
-  draw_pass = 0;
+  begin_restore_pass();
 }
 
 void reset_level_flow() {
+  current_level = 1;
+  level_pending = 1;
+  game_exit_status = 0;
   level_step = STEP_LOAD_PICTURE;
   level_fade = 0;
   level_fade_step = 2;
@@ -530,9 +527,11 @@ void reset_level_flow() {
   end_press_blocked = 0;
   end_label_shown = 0;
   applied_fade = -1;
-  ready_blink_short = ready_blink_long = 0;
+  reset_ready_blink();
   reset_attempt_outcome();
 }
+
+void begin_at_level(int level) { current_level = level; }
 
 bool in_start_button(int x, int y) { return x >= 261 && x <= 314 && y >= 7 && y <= 23; }
 

@@ -57,8 +57,11 @@ void reset_attempt_outcome();
 // Every object of the loaded level back to its start (the panel clock, tools, brick line,
 // doors and lifts, bonuses, arrows), as loading a level does.
 void reset_level_objects();
-// Back to a fresh game's state: no attempt, the first step of a level next.
+// Back to a fresh game's state: no attempt, level 1 loaded at the next run_level call,
+// no failure.
 void reset_level_flow();
+// The level play begins with (from the name entered or the command line).
+void begin_at_level(int level);
 
 // Screen regions of the ready step and play (screen pixels, bounds inclusive).
 bool in_start_button(int x, int y);

@@ -228,6 +228,11 @@ static void check_language(const char *shipped) {
   copy_cut(menu_path, sizeof menu_path, fallback);
 }
 
+void override_display_settings(bool windowed, int mode) {
+  if (windowed) full_screen = 0;
+  if (mode >= 0) video_mode = mode;
+}
+
 void read_configuration() {
   ini_clear(&config_table);
   char path[2048];

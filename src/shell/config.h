@@ -59,6 +59,9 @@ extern const int setting_count;
 // into full_screen, video_mode, language, game_path and builds menu_path; then reads
 // menu_path + "texte.ini" from the data folder into highscore_text and level_text.
 void read_configuration();
+// The command line over the files: `windowed` turns full screen off, a `mode` of 0 or more
+// replaces the video mode (below 0 keeps it).
+void override_display_settings(bool windowed, int mode);
 // The same from tables already loaded (tests): `config` and `texts` may be empty.
 void apply_configuration(const IniTable *config);
 void apply_texts(const IniTable *texts);

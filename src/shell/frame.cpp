@@ -2,6 +2,8 @@
 // uploads and fades, and the copy of the presented frame that tests hash or save.
 #include "shell/frame.h"
 
+#include <cstring>
+
 #include "video/screenshot.h"
 
 uint8_t frame_buffer[PICTURE_SIZE];
@@ -24,6 +26,20 @@ void build_screen_colors(const uint8_t *palette, int level) {
 
 void upload_screen_colors() {
   if (screen_colors_output) screen_colors_output();
+}
+
+void set_palette_colours(int first, const uint8_t *rgb, int count) {
+  std::memcpy(current_palette + first * 3, rgb, static_cast<size_t>(count) * 3);
+}
+
+void set_screen_colors_output(void (*output)()) { screen_colors_output = output; }
+
+void keep_presented_frames(bool keep) { keep_presented_frame = keep; }
+
+void note_presented_frame(const uint8_t *picture) {
+  if (!keep_presented_frame) return;
+  std::memcpy(presented_frame, picture, PICTURE_SIZE);
+  frame_presented = true;
 }
 
 void set_palette(const uint8_t *palette) {

@@ -16,6 +16,11 @@ extern uint8_t screen_colors[256][4];
 // Where uploads go: set by the display while it is open, else null (nothing to show on).
 extern void (*screen_colors_output)();
 
+// Sets `count` colours of current_palette from `first` on to `rgb` (3 x count bytes),
+// without an upload.
+void set_palette_colours(int first, const uint8_t *rgb, int count);
+// The display hands its upload over while it is open and takes it back (null) on closing.
+void set_screen_colors_output(void (*output)());
 // Uploads `palette` (768 bytes) to the display.
 void set_palette(const uint8_t *palette);
 // Uploads `palette` scaled by level/32 (0 = black, 32 = unchanged): c * level >> 5.
@@ -31,6 +36,10 @@ extern bool keep_presented_frame;
 extern uint8_t presented_frame[PICTURE_SIZE];
 extern uint8_t presented_colors[256][4];  // screen_colors at the time of the last flip
 extern bool frame_presented;              // a picture was presented since start-up
+// Whether presented pictures are kept from now on.
+void keep_presented_frames(bool keep);
+// The display shows `picture` (320 x 200): kept as presented_frame when pictures are kept.
+void note_presented_frame(const uint8_t *picture);
 
 // F9: saves the picture as shown, with the colours last uploaded (also half way through a
 // fade), as the next free shotN.bmp.

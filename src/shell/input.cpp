@@ -63,6 +63,39 @@ void map_pointer(int mode, int window_x, int window_y, int *x, int *y) {
   }
 }
 
+void begin_input_frame(uint32_t elapsed_ms, int pointer_x, int pointer_y) {
+  frame_delta = frame_delta_for(elapsed_ms);
+  mouse_x = pointer_x;
+  mouse_y = pointer_y;
+}
+
+void press_key(int key) {
+  if (uint8_t *flag = flag_for(key)) *flag = 1;
+  if (key == KEY_P || key == KEY_PAUSE) pause_pressed = 1;
+  if (key == KEY_R) restart_pressed = 1;
+}
+
+void release_key(int key) {
+  if (uint8_t *flag = flag_for(key)) *flag = 0;
+}
+
+void press_left_button() { mouse_buttons = 1; }
+void release_left_button() { mouse_buttons = 0; }
+
+void forget_confirm_press() {
+  key_return = 0;
+  mouse_buttons = 0;
+}
+
+void lose_focus() {
+  focus_lost = 1;
+  key_return = key_escape = key_up = key_down = key_left = key_right = key_fast = 0;
+  mouse_buttons = 0;
+}
+
+void start_running() { running = 1; }
+void stop_running() { running = 0; }
+
 void reset_input() {
   frame_delta = 0;
   mouse_x = mouse_y = 0;

@@ -19,6 +19,24 @@ extern uint8_t restart_pressed;  // R pressed
 extern uint8_t focus_lost;       // the window lost the input focus (or was iconified)
 // Forgets this frame's presses (the session does it after every frame).
 void clear_frame_presses();
+// A frame of input begins: its duration and where the pointer is.
+void begin_input_frame(uint32_t elapsed_ms, int pointer_x, int pointer_y);
+// A key goes down: its held flag, and P, Pause and R their presses for this frame.
+void press_key(int key);
+// A key goes up, or a screen takes its press so that it acts once: its held flag clears.
+void release_key(int key);
+// The left button goes down / up.
+void press_left_button();
+void release_left_button();
+// The press that ended one screen must not confirm the next one: Return and the button
+// count as up.
+void forget_confirm_press();
+// The window lost the input focus: keys and the button released while it was away are
+// never seen, so nothing stays held.
+void lose_focus();
+// The loop runs until stop_running; it ends after the frame that called it.
+void start_running();
+void stop_running();
 
 // SDL key values the loop knows (the same numbers as SDLK_*).
 enum : int {

@@ -14,3 +14,7 @@ void show_message_box(const char *title, const char *text) {
           text && text[0] && text[strlen(text) - 1] == '\n' ? "" : "\n");
   if (message_box_window && !replay_active()) message_box_window(title, text);
 }
+
+void set_message_box_window(void (*window)(const char *title, const char *text)) {
+  message_box_window = window;
+}

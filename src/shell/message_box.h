@@ -7,3 +7,5 @@
 void show_message_box(const char *title, const char *text);
 // The window's box: set by the display while it is open, else null.
 extern void (*message_box_window)(const char *title, const char *text);
+// The display hands its box over while it is open and takes it back (null).
+void set_message_box_window(void (*window)(const char *title, const char *text));

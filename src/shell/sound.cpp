@@ -33,3 +33,5 @@ void play_sound(int slot) {
   if (sound_effect_output && slot >= 0 && slot < SOUND_SLOT_COUNT) sound_effect_output(slot);
 }
 
+
+void set_sound_effect_output(void (*output)(int slot)) { sound_effect_output = output; }

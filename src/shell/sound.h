@@ -35,3 +35,5 @@ extern bool sound_log_on;
 void play_sound(int slot);
 // Where effects go: set by the sound device while it is open, else null (silent).
 extern void (*sound_effect_output)(int slot);
+// The sound device hands its player over while it is open and takes it back (null).
+void set_sound_effect_output(void (*output)(int slot));

@@ -15,6 +15,10 @@ void copy_rect(uint8_t *dst, const uint8_t *src, unsigned width, unsigned height
   for (unsigned y = 0; y < height; ++y) memcpy(dst + y * PITCH, src + y * PITCH, width);
 }
 
+void fill_rect(uint8_t *dst, unsigned width, unsigned height, uint8_t colour) {
+  for (unsigned y = 0; y < height; ++y) memset(dst + y * PITCH, colour, width);
+}
+
 void blit_transparent(uint8_t *dst, const uint8_t *src, unsigned width, unsigned height) {
   for (unsigned y = 0; y < height; ++y) {
     uint8_t *d = dst + y * PITCH;

@@ -5,6 +5,8 @@
 
 // Copies a width x height rectangle; both pictures have rows 320 bytes apart.
 void copy_rect(uint8_t *dst, const uint8_t *src, unsigned width, unsigned height);
+// Fills a width x height rectangle of a pitch-320 picture with one colour.
+void fill_rect(uint8_t *dst, unsigned width, unsigned height, uint8_t colour);
 // Draws a packed width x height sprite (rows `width` bytes apart) onto a pitch-320
 // picture; source pixels of value 0 leave the destination as it is.
 void blit_transparent(uint8_t *dst, const uint8_t *src, unsigned width, unsigned height);
