@@ -2,6 +2,7 @@
 // copy of the frame, drawing and erasing the drops, and setting up a large level.
 #include "bench_util.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,8 +37,8 @@ void water_level() {
 }
 
 // The least a water step must do per drop: read the drop, the cell below it and its own
-// cell, and write its cell back (a no-op on the map: a drop's cell already holds the drop).
-void water_floor(Drop *table, int count) {
+// cell, and write its cell back (the cell's drop mark ORed with the one below).
+void water_floor(const Drop *table, int count) {
   uint8_t *const map = schoc_base;
   const int32_t stride = schoc_stride;
   for (int i = 0; i < count; i++) {
@@ -47,26 +48,41 @@ void water_floor(Drop *table, int count) {
 }
 
 // The same steps every run: a fresh level, range(0) steps first (300: the water falling
-// and spreading; 3000: most of it come to rest on the floor), then 1,000 steps timed
-// against 1,000 floors and 1,000 memcpys of the drop table, in thread CPU time.
+// and spreading; 3000: most of it come to rest on the floor), then 1,000 steps timed, in
+// thread CPU time, with the way of stepping range(1) (water_step_way). The floor runs over
+// the same drop positions as the timed steps (recorded every tenth step in an untimed run
+// of the same steps, each record passed ten times), so it reads the same cells in the same
+// order; a memcpy of the drop table is timed as well.
 void BM_WaterStep(benchmark::State &state) {
-  const int steps = 1000;
+  const int steps = 1000, every = 10;
   const int warm_up = int(state.range(0));
   double step_s = 0, floor_s = 0, copy_s = 0;
   std::vector<uint8_t> from(sizeof(Drop) * MAX_DROPS, 1), to(from.size());
+  std::vector<Drop> record(size_t(steps / every) * MAX_DROPS);
   for (auto _ : state) {
+    water_step_way = WATER_STEP_AUTO;
     water_level();
     for (int i = 0; i < warm_up; i++) water_step(drops, active_drops, i & 1);
+    const int count = active_drops;
+    for (int i = 0; i < steps; i++) {
+      if (i % every == 0) std::copy(drops, drops + count, record.begin() + ptrdiff_t(i / every) * count);
+      water_step(drops, active_drops, i & 1);
+    }
+    release_level();
+    water_level();
+    for (int i = 0; i < warm_up; i++) water_step(drops, active_drops, i & 1);
+    water_step_way = int(state.range(1));
     const double t0 = thread_cpu_seconds();
     for (int i = 0; i < steps; i++) benchmark::DoNotOptimize(water_step(drops, active_drops, i & 1));
     const double t1 = thread_cpu_seconds();
-    for (int i = 0; i < steps; i++) {
-      water_floor(drops, active_drops);
-      benchmark::ClobberMemory();
-    }
+    for (int k = 0; k < steps / every; k++)
+      for (int j = 0; j < every; j++) {
+        water_floor(record.data() + ptrdiff_t(k) * count, count);
+        benchmark::ClobberMemory();
+      }
     const double t2 = thread_cpu_seconds();
     for (int i = 0; i < steps; i++) {
-      memcpy(to.data(), from.data(), sizeof(Drop) * size_t(active_drops));
+      memcpy(to.data(), from.data(), sizeof(Drop) * size_t(count));
       benchmark::DoNotOptimize(to.data());
       benchmark::ClobberMemory();
     }
@@ -77,6 +93,7 @@ void BM_WaterStep(benchmark::State &state) {
     state.SetIterationTime(t3 - t0);
     release_level();
   }
+  water_step_way = WATER_STEP_AUTO;
   const double n = double(state.iterations()) * steps;
   state.counters["drops"] = MAX_DROPS;
   state.counters["ns_per_drop"] = step_s * 1e9 / n / MAX_DROPS;
@@ -84,7 +101,12 @@ void BM_WaterStep(benchmark::State &state) {
   state.counters["x_floor"] = floor_s > 0 ? step_s / floor_s : 0;
   state.counters["x_memcpy"] = copy_s > 0 ? step_s / copy_s : 0;
 }
-BENCHMARK(BM_WaterStep)->Arg(300)->Arg(3000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Second argument: 0 the automatic choice (what the game runs), 1 branches, 2 no branches.
+BENCHMARK(BM_WaterStep)
+    ->ArgsProduct({{300, 3000}, {WATER_STEP_AUTO, WATER_STEP_BRANCHES, WATER_STEP_NO_BRANCHES}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void random_pictures() {
   allocate_level_buffers(1024, 1024, 640, 640);

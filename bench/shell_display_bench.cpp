@@ -53,13 +53,23 @@ void BM_PresentFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_PresentFrame)->ArgsProduct({{0, 1, 2, 3}, {8, 32}})->UseManualTime();
 
-// The same on a 32-bit display with the plain look-up a processor without AVX-512 byte
-// permutes uses.
+// The same on a 32-bit display the way a processor without AVX-512 byte permutes draws
+// it: with AVX2, colours picked by comparing indices (modes 2 and 3) ...
 void BM_PresentFramePlain(benchmark::State &state) {
   display_force_plain = true;
   BM_PresentFrame(state);
   display_force_plain = false;
 }
 BENCHMARK(BM_PresentFramePlain)->ArgsProduct({{2, 3}, {32}})->UseManualTime();
+
+// ... and without AVX2, one pixel pair at a time.
+void BM_PresentFrameScalar(benchmark::State &state) {
+  display_force_plain = true;
+  display_force_no_avx2 = true;
+  BM_PresentFrame(state);
+  display_force_plain = false;
+  display_force_no_avx2 = false;
+}
+BENCHMARK(BM_PresentFrameScalar)->ArgsProduct({{2, 3}, {32}})->UseManualTime();
 
 }  // namespace

@@ -31,7 +31,8 @@ build="$root/build/fuzz"
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
 echo "== build the fuzz programs (clang, libFuzzer, ASan + UBSan) =="
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+# Debug without -g: the fuzz flags give line tables, enough for the reports and quicker to build.
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG= \
       -DRUNNEL_FUZZ=ON -DRUNNEL_TESTS=OFF -DRUNNEL_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target game_data $(printf 'fuzz_%s ' "${targets[@]}")
 
@@ -39,6 +40,7 @@ data="$build/data"
 corpus="$build/corpus"
 logs="$build/logs"
 mkdir -p "$logs"
+rm -f "$logs"/*.status
 seed() {  # seed TARGET FILE...: copies seed files into the target's corpus
   local t=$1; shift
   mkdir -p "$corpus/$t"
@@ -66,13 +68,10 @@ for t in "${targets[@]}"; do
   seed "$t" "$root"/fuzz/seeds/"$t"/* "$root"/fuzz/regressions/"$t"/*
 done
 
-status=0
-declare -A runs
-for t in "${targets[@]}"; do
-  echo "== fuzz_$t: $seconds s =="
-  findings="$build/findings/$t"
+# Each target runs on one core, as many at a time as there are cores (at most two).
+fuzz_one() {  # fuzz_one TARGET: runs it, keeps what it finds, leaves its exit code in logs/
+  local t=$1 findings="$build/findings/$1" extra=() rc
   mkdir -p "$findings"
-  extra=()
   # A level file and at most 40 frames of play.
   [ "$t" = level ] && extra=(-max_len=14033)
   set +e
@@ -81,8 +80,24 @@ for t in "${targets[@]}"; do
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" > "$logs/$t.log" 2>&1
   rc=$?
   set -e
+  echo $rc > "$logs/$t.status"
+}
+echo "== fuzzing: ${#targets[@]} targets, $seconds s each, $jobs at a time =="
+running=0
+for t in "${targets[@]}"; do
+  if [ $running -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+wait || true
+
+status=0
+declare -A runs
+for t in "${targets[@]}"; do
+  rc=$(cat "$logs/$t.status" 2>/dev/null || echo 1)
+  findings="$build/findings/$t"
   runs[$t]=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$logs/$t.log" | grep -o '[0-9]*$' || echo "?")
-  if [ $rc -ne 0 ]; then
+  if [ "$rc" -ne 0 ]; then
     status=1
     echo "fuzz_$t FAILED (exit $rc); its log: $logs/$t.log" >&2
     grep -E 'ERROR|SUMMARY|fuzz:' "$logs/$t.log" | head -n 8 >&2 || true

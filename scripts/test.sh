@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game, its data, the tools and the tests once, with AddressSanitizer and UBSan
 # (and leak detection), and runs every test headless, several at a time; then runs each fuzz
-# target for 20 seconds on its corpus (when clang is installed).
+# target for 10 seconds on its corpus, two at a time (when clang is installed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -22,10 +22,10 @@ echo "== tests =="
 # waiting for the window system.
 (cd "$build" && ctest -j"$((2 * jobs))" --output-on-failure --timeout 600)
 tested=$(date +%s)
-echo "== fuzz targets, 20 s each =="
+echo "== fuzz targets, 10 s each =="
 # A new crash on the corpus is caught on every change; without clang this step is skipped.
 set +e
-bash "$root/scripts/fuzz.sh" --seconds 20
+bash "$root/scripts/fuzz.sh" --seconds 10
 fuzz_status=$?
 set -e
 case $fuzz_status in

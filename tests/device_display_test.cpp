@@ -69,14 +69,15 @@ TEST(Placement, PictureSitsWhereThePointerMappingExpects) {
 
 namespace {
 
-// Opens a dummy display of the size of `mode` with `bits` per pixel, as setup_video does.
-bool open_display(int mode, int bits) {
+// Opens a dummy display of the size of `mode` (or w x h) with `bits` per pixel, as
+// setup_video does.
+bool open_display(int mode, int bits, int w = 0, int h = 0) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(SDL_INIT_VIDEO) < 0) return false;
-  static const int w[] = {320, 640, 640, 1024}, h[] = {200, 480, 480, 768};
+  static const int mode_w[] = {320, 640, 640, 1024}, mode_h[] = {200, 480, 480, 768};
   video_mode = mode;
-  screen_width = w[mode];
-  screen_height = h[mode];
+  screen_width = w > 0 ? w : mode_w[mode];
+  screen_height = h > 0 ? h : mode_h[mode];
   screen_surface = SDL_SetVideoMode(screen_width, screen_height, bits, SDL_DOUBLEBUF);
   if (!screen_surface) return false;
   screen_colors_output = upload_colors_to_surfaces;  // as setup_video hands them over
@@ -140,41 +141,63 @@ TEST(Present, PictureLandsWhereEachModePlacesIt) {
 
 // On a display of 16, 24 or 32 bits, every mode shows at every point the colour of the
 // index the 8-bit display shows there (the look-up done with the enlargement gives the
-// same picture), and leaves the rest of the display as it was.
+// same picture), and leaves the rest of the display as it was. 4-byte pixels are drawn
+// every way a processor may take, on displays of the mode's size and on displays that cut
+// the picture off at the right and mid-way through a source row at the bottom.
 TEST(Present, TrueColourDisplaysShowTheColoursOfThe8BitPicture) {
+  struct Way {
+    const char *name;
+    int bits;
+    bool plain, no_avx2;
+  } ways[] = {{"16 bits", 16, false, false},
+              {"24 bits", 24, false, false},
+              {"32 bits, fastest way", 32, false, false},
+              {"32 bits, AVX2 colour picking", 32, true, false},
+              {"32 bits, one pixel pair at a time", 32, true, true}};
+  struct Display {
+    int mode, w, h;  // 0 x 0: the mode's own size
+  } displays[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 630, 437}, {3, 900, 610}};
   std::mt19937 rng(11);
-  for (int i = 0; i < 64000; ++i) frame_buffer[i] = (uint8_t)(i % 7 == 0 ? rng() : (i / 320 / 9 * 37 + i % 320 / 13));
-  for (int mode = 0; mode < 4; ++mode) {
-    ASSERT_TRUE(open_display(mode, 8)) << SDL_GetError();
-    present_frame(frame_buffer);
-    std::vector<uint32_t> indices((size_t)screen_width * screen_height);
-    for (int y = 0; y < screen_height; ++y)
-      for (int x = 0; x < screen_width; ++x) indices[(size_t)y * screen_width + x] = pixel(x, y);
-    close_display();
-    // 32 bits twice: with AVX-512 byte permutes where the processor has them, and plain.
-    for (int bits : {16, 24, 32, -32}) {
-      display_force_plain = bits < 0;
-      bits = bits < 0 ? -bits : bits;
-      ASSERT_TRUE(open_display(mode, bits)) << SDL_GetError();
-      ASSERT_EQ(screen_surface->format->BitsPerPixel, bits);
-      const uint32_t border = SDL_MapRGB(screen_surface->format, 1, 2, 3);
-      int px, py, pw, ph;
-      ASSERT_TRUE(picture_placement(mode, &px, &py, &pw, &ph));
+  std::vector<uint8_t> art(64000), noise(64000);
+  for (int i = 0; i < 64000; ++i) {
+    art[(size_t)i] = (uint8_t)(i % 7 == 0 ? rng() : (i / 320 / 9 * 37 + i % 320 / 13));
+    noise[(size_t)i] = (uint8_t)(rng() % 2 ? 40 : 41);  // the enlargers' rules fire everywhere
+  }
+  for (const std::vector<uint8_t> *picture : {&art, &noise}) {
+    memcpy(frame_buffer, picture->data(), 64000);
+    for (const Display &d : displays) {
+      ASSERT_TRUE(open_display(d.mode, 8)) << SDL_GetError();
       present_frame(frame_buffer);
+      const int full_w = screen_width;
+      std::vector<uint32_t> indices((size_t)screen_width * screen_height);
       for (int y = 0; y < screen_height; ++y)
-        for (int x = 0; x < screen_width; ++x) {
-          const uint32_t index = indices[(size_t)y * screen_width + x];
-          const bool inside = x >= px && x < px + pw && y >= py && y < py + ph;
-          const uint32_t want = inside ? SDL_MapRGB(screen_surface->format, screen_colors[index][0],
-                                                    screen_colors[index][1], screen_colors[index][2])
-                                       : border;
-          ASSERT_EQ(pixel(x, y), want) << "mode " << mode << " bits " << bits << " plain " << display_force_plain
-                                       << " at " << x << "," << y;
-        }
+        for (int x = 0; x < screen_width; ++x) indices[(size_t)y * screen_width + x] = pixel(x, y);
       close_display();
+      for (const Way &way : ways) {
+        display_force_plain = way.plain;
+        display_force_no_avx2 = way.no_avx2;
+        ASSERT_TRUE(open_display(d.mode, way.bits, d.w, d.h)) << SDL_GetError();
+        ASSERT_EQ(screen_surface->format->BitsPerPixel, way.bits);
+        const uint32_t border = SDL_MapRGB(screen_surface->format, 1, 2, 3);
+        int px, py, pw, ph;
+        ASSERT_TRUE(picture_placement(d.mode, &px, &py, &pw, &ph));
+        present_frame(frame_buffer);
+        for (int y = 0; y < screen_height; ++y)
+          for (int x = 0; x < screen_width; ++x) {
+            const uint32_t index = indices[(size_t)y * full_w + x];
+            const bool inside = x >= px && x < px + pw && y >= py && y < py + ph;
+            const uint32_t want = inside ? SDL_MapRGB(screen_surface->format, screen_colors[index][0],
+                                                      screen_colors[index][1], screen_colors[index][2])
+                                         : border;
+            ASSERT_EQ(pixel(x, y), want) << "mode " << d.mode << " on " << screen_width << " x " << screen_height
+                                         << ", " << way.name << ", at " << x << "," << y;
+          }
+        close_display();
+      }
     }
   }
   display_force_plain = false;
+  display_force_no_avx2 = false;
 }
 
 // On a display without a palette (32 bits per pixel, as an X window usually is) the

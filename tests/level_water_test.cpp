@@ -288,43 +288,56 @@ int reference_step(Drop *table, int count, int first_right) {
 }  // namespace
 
 // Every code a cell can hold, dense water, goals and teleports: after every step the map,
-// the drops and the arrivals are exactly those of the plain rules.
+// the drops and the arrivals are exactly those of the plain rules, whichever way the step
+// runs (the automatic choice switches between the two as the water moves and settles).
 TEST(WaterStep, SameResultsAsThePlainRulesOnEveryKindOfCell) {
-  std::mt19937 rng(5150);
-  const int cols = 90, rows = 70;
-  const char kinds[] = "....------==xSB#H";
-  std::vector<std::string> text(rows, std::string(cols, '.'));
-  for (auto &row : text)
-    for (char &c : row) c = rng() % 3 ? '.' : kinds[rng() % (sizeof kinds - 1)];
-  LevelData &d = level_data;
-  d = LevelData{};
-  d.source_count = 100;  // 5000 drops: crowded
-  for (int i = 0; i < d.source_count; i++)
-    d.sources[i] = {int32_t(rng() % cols), int32_t(rng() % rows), int32_t(rng() % 9) - 1};
-  d.goal_count = 10;
-  for (int i = 0; i < d.goal_count; i++) d.goals[i] = {int32_t(rng() % cols), int32_t(rng() % rows)};
-  d.teleport_count = 16;
-  for (int i = 0; i < d.teleport_count; i++)
-    d.teleports[i] = {int32_t(rng() % cols), int32_t(rng() % rows), i % 2};
-  ASSERT_TRUE(make_map(text));
-  ASSERT_TRUE(start_level());
-  const size_t map_bytes = size_t(schoc_stride) * rows;
-  for (int step = 0; step < 1500; step++) {
-    if (step % 150 == 0 && release_phase < 8) {
-      release_phase++;
-      active_drops = release_counts[release_phase];
+  const struct {
+    const char *name;
+    int way;
+  } ways[] = {{"automatic", WATER_STEP_AUTO}, {"branches", WATER_STEP_BRANCHES}, {"no branches", WATER_STEP_NO_BRANCHES}};
+  struct Restore {
+    ~Restore() { water_step_way = WATER_STEP_AUTO; }
+  } restore;
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.name);
+    water_step_way = way.way;
+    std::mt19937 rng(5150);
+    const int cols = 90, rows = 70;
+    const char kinds[] = "....------==xSB#H";
+    std::vector<std::string> text(rows, std::string(cols, '.'));
+    for (auto &row : text)
+      for (char &c : row) c = rng() % 3 ? '.' : kinds[rng() % (sizeof kinds - 1)];
+    LevelData &d = level_data;
+    d = LevelData{};
+    d.source_count = 100;  // 5000 drops: crowded
+    for (int i = 0; i < d.source_count; i++)
+      d.sources[i] = {int32_t(rng() % cols), int32_t(rng() % rows), int32_t(rng() % 9) - 1};
+    d.goal_count = 10;
+    for (int i = 0; i < d.goal_count; i++) d.goals[i] = {int32_t(rng() % cols), int32_t(rng() % rows)};
+    d.teleport_count = 16;
+    for (int i = 0; i < d.teleport_count; i++)
+      d.teleports[i] = {int32_t(rng() % cols), int32_t(rng() % rows), i % 2};
+    ASSERT_TRUE(make_map(text));
+    ASSERT_TRUE(start_level());
+    const size_t map_bytes = size_t(schoc_stride) * rows;
+    for (int step = 0; step < 1500; step++) {
+      if (step % 150 == 0 && release_phase < 8) {
+        release_phase++;
+        active_drops = release_counts[release_phase];
+      }
+      const int first_right = int(rng() & 1);
+      const std::vector<uint8_t> map_before(schoc_base, schoc_base + map_bytes);
+      const std::vector<Drop> drops_before(drops, drops + active_drops);
+      const int arrivals = reference_step(drops, active_drops, first_right);
+      const std::vector<uint8_t> map_want(schoc_base, schoc_base + map_bytes);
+      const std::vector<Drop> drops_want(drops, drops + active_drops);
+      std::copy(map_before.begin(), map_before.end(), schoc_base);
+      std::copy(drops_before.begin(), drops_before.end(), drops);
+      const int got = water_step(drops, active_drops, first_right);
+      ASSERT_EQ(got, arrivals) << "step " << step;
+      ASSERT_TRUE(std::equal(map_want.begin(), map_want.end(), schoc_base)) << "map differs at step " << step;
+      ASSERT_TRUE(same(drops_want, drops)) << "drops differ at step " << step;
     }
-    const int first_right = int(rng() & 1);
-    const std::vector<uint8_t> map_before(schoc_base, schoc_base + map_bytes);
-    const std::vector<Drop> drops_before(drops, drops + active_drops);
-    const int arrivals = reference_step(drops, active_drops, first_right);
-    const std::vector<uint8_t> map_want(schoc_base, schoc_base + map_bytes);
-    const std::vector<Drop> drops_want(drops, drops + active_drops);
-    std::copy(map_before.begin(), map_before.end(), schoc_base);
-    std::copy(drops_before.begin(), drops_before.end(), drops);
-    ASSERT_EQ(water_step(drops, active_drops, first_right), arrivals) << "step " << step;
-    ASSERT_TRUE(std::equal(map_want.begin(), map_want.end(), schoc_base)) << "map differs at step " << step;
-    ASSERT_TRUE(same(drops_want, drops)) << "drops differ at step " << step;
+    release_level();
   }
-  release_level();
 }

@@ -4,10 +4,10 @@
 
 #include "pcx_writer.h"
 
-std::string encode_ini(const std::vector<IniEntry> &entries) {
+std::string encode_ini(const std::vector<IniLine> &entries) {
   std::string out, current;
   bool first = true;
-  for (const IniEntry &e : entries) {
+  for (const IniLine &e : entries) {
     if (first || e.section != current) {
       if (!first) out += "\r\n";
       out += "[" + e.section + "]\r\n";
@@ -19,7 +19,7 @@ std::string encode_ini(const std::vector<IniEntry> &entries) {
   return out;
 }
 
-bool write_ini(const char *path, const std::vector<IniEntry> &entries) {
+bool write_ini(const char *path, const std::vector<IniLine> &entries) {
   std::string s = encode_ini(entries);
   return write_file_bytes(path, std::vector<uint8_t>(s.begin(), s.end()));
 }

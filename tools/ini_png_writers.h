@@ -6,15 +6,15 @@
 
 #include "picture.h"
 
-struct IniEntry {
+struct IniLine {
   std::string section;
   std::string key;
   std::string value;
 };
 // Entries are grouped under their section headers in the order given; lines
 // end with CR LF like the Windows profile files the game reads.
-std::string encode_ini(const std::vector<IniEntry> &entries);
-bool write_ini(const char *path, const std::vector<IniEntry> &entries);
+std::string encode_ini(const std::vector<IniLine> &entries);
+bool write_ini(const char *path, const std::vector<IniLine> &entries);
 
 // An RGB PNG of a palette picture (stored, uncompressed deflate blocks).
 std::vector<uint8_t> encode_png(const Picture &p, int zoom);

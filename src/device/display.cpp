@@ -20,6 +20,7 @@ uint32_t video_flags = 0;
 SDL_Surface *screen_surface = nullptr;
 
 bool display_force_plain = false;
+bool display_force_no_avx2 = false;
 
 namespace {
 bool display_changed = false;  // something was presented or uploaded since the last flip
@@ -105,6 +106,149 @@ bool have_vbmi() {
 }
 #endif
 
+#if RUNNEL_X86
+// With AVX2 (and no byte permutes), Scale2x and Scale3x on a 4-byte display: every pixel
+// of an enlarged row is either the source pixel under it or the one neighbour its place
+// in the block can take (left or right in the outer columns; above, below or none in the
+// middle column of Scale3x), so its colour is picked by comparing the enlarged row's index
+// with the source index, between colours looked up once per source pixel ("colour rows").
+#define RUNNEL_AVX2 __attribute__((target("avx2")))
+
+// Colour rows: a source row's display pixels from index 1 on, the row's first and last
+// pixel repeated on either side (enough for the widest read past either end), and the
+// same for its palette indices. Source row y has row y % 4: rows are drawn in order and
+// each needs its neighbours only.
+constexpr int COLOR_ROW = 336;
+constexpr int COLOR_ROWS = 4;
+alignas(32) uint32_t color_rows[COLOR_ROWS][COLOR_ROW];
+alignas(32) uint8_t index_rows[COLOR_ROWS][COLOR_ROW];
+
+void fill_color_row(const uint8_t *picture, int y, const uint32_t *colors) {
+  uint32_t *c = color_rows[y % COLOR_ROWS];
+  uint8_t *indices = index_rows[y % COLOR_ROWS];
+  const uint8_t *in = picture + y * PICTURE_WIDTH;
+  for (int x = 0; x < PICTURE_WIDTH; x += 8) {
+    uint64_t eight;
+    memcpy(&eight, in + x, 8);
+    for (int k = 0; k < 8; ++k) c[1 + x + k] = colors[(eight >> (8 * k)) & 0xFF];
+  }
+  c[0] = c[1];
+  for (int x = 1 + PICTURE_WIDTH; x < COLOR_ROW; ++x) c[x] = c[PICTURE_WIDTH];
+  memcpy(indices + 1, in, PICTURE_WIDTH);
+  indices[0] = in[0];
+  memset(indices + 1 + PICTURE_WIDTH, in[PICTURE_WIDTH - 1], COLOR_ROW - 1 - PICTURE_WIDTH);
+}
+
+RUNNEL_AVX2 inline __m256i load8(const uint32_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
+RUNNEL_AVX2 inline void store8(uint8_t *p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
+
+// Scale2x: both output rows of one source row, 8 source pixels (16 output pixels a row) at
+// a time for `groups` groups. c: the source row's colours (color_rows[y] + 1).
+RUNNEL_AVX2 void pick_colors_2x(uint8_t *const out[2], const uint8_t *const scaled[2], const uint8_t *source,
+                                const uint32_t *c, int groups) {
+  const __m256i own = _mm256_setr_epi32(1, 1, 2, 2, 3, 3, 4, 4);     // from c[x - 1 ..]
+  const __m256i beside = _mm256_setr_epi32(0, 2, 1, 3, 2, 4, 3, 5);  // left, right, ...
+  for (int x = 0; x < 8 * groups; x += 8) {
+    const __m256i w0 = load8(c + x - 1), w1 = load8(c + x + 3);
+    const __m256i e0 = _mm256_permutevar8x32_epi32(w0, own), e1 = _mm256_permutevar8x32_epi32(w1, own);
+    const __m256i a0 = _mm256_permutevar8x32_epi32(w0, beside), a1 = _mm256_permutevar8x32_epi32(w1, beside);
+    const __m128i e = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source + x));
+    const __m128i e2 = _mm_unpacklo_epi8(e, e);
+    for (int k = 0; k < 2; ++k) {
+      const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(scaled[k] + 2 * x));
+      const __m128i same = _mm_cmpeq_epi8(idx, e2);
+      store8(out[k] + 8 * x, _mm256_blendv_epi8(a0, e0, _mm256_cvtepi8_epi32(same)));
+      store8(out[k] + 8 * x + 32, _mm256_blendv_epi8(a1, e1, _mm256_cvtepi8_epi32(_mm_srli_si128(same, 8))));
+    }
+  }
+}
+
+// Scale2x straight from the source rows (no enlarged index rows): both output rows of
+// source row y, 8 source pixels at a time across the whole width. The rules are decided on
+// the indices (b, d, e, f, h: above, left, the pixel, right, below) and pick the colour of
+// the left or right neighbour, or the pixel's own.
+RUNNEL_AVX2 void scale2x_colors(uint8_t *out0, uint8_t *out1, int y) {
+  const int up = (y > 0 ? y - 1 : 0) % COLOR_ROWS, at = y % COLOR_ROWS;
+  const int down = (y + 1 < PICTURE_HEIGHT ? y + 1 : y) % COLOR_ROWS;
+  const uint8_t *above = index_rows[up] + 1, *row = index_rows[at] + 1, *under = index_rows[down] + 1;
+  const uint32_t *c = color_rows[at] + 1;
+  const __m256i own = _mm256_setr_epi32(1, 1, 2, 2, 3, 3, 4, 4);     // from c[x - 1 ..]
+  const __m256i beside = _mm256_setr_epi32(0, 2, 1, 3, 2, 4, 3, 5);  // left, right, ...
+  for (int x = 0; x < PICTURE_WIDTH; x += 8) {
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(above + x));
+    const __m128i h = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(under + x));
+    const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + x - 1));
+    const __m128i f = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + x + 1));
+    // Nothing changes where the pixels above and below, or left and right, are equal.
+    const __m128i flat = _mm_or_si128(_mm_cmpeq_epi8(b, h), _mm_cmpeq_epi8(d, f));
+    const __m128i take_d0 = _mm_andnot_si128(flat, _mm_cmpeq_epi8(d, b));  // top left
+    const __m128i take_f1 = _mm_andnot_si128(flat, _mm_cmpeq_epi8(b, f));  // top right
+    const __m128i take_d2 = _mm_andnot_si128(flat, _mm_cmpeq_epi8(d, h));  // bottom left
+    const __m128i take_f3 = _mm_andnot_si128(flat, _mm_cmpeq_epi8(h, f));  // bottom right
+    const __m128i top = _mm_unpacklo_epi8(take_d0, take_f1), bottom = _mm_unpacklo_epi8(take_d2, take_f3);
+    const __m256i w0 = load8(c + x - 1), w1 = load8(c + x + 3);
+    const __m256i e0 = _mm256_permutevar8x32_epi32(w0, own), e1 = _mm256_permutevar8x32_epi32(w1, own);
+    const __m256i a0 = _mm256_permutevar8x32_epi32(w0, beside), a1 = _mm256_permutevar8x32_epi32(w1, beside);
+    store8(out0 + 8 * x, _mm256_blendv_epi8(e0, a0, _mm256_cvtepi8_epi32(top)));
+    store8(out0 + 8 * x + 32, _mm256_blendv_epi8(e1, a1, _mm256_cvtepi8_epi32(_mm_srli_si128(top, 8))));
+    store8(out1 + 8 * x, _mm256_blendv_epi8(e0, a0, _mm256_cvtepi8_epi32(bottom)));
+    store8(out1 + 8 * x + 32, _mm256_blendv_epi8(e1, a1, _mm256_cvtepi8_epi32(_mm_srli_si128(bottom, 8))));
+  }
+}
+
+// Scale3x: the three output rows of one source row, 8 source pixels (24 output pixels a
+// row) at a time. c, above, below: colour rows of the source row and its neighbours.
+RUNNEL_AVX2 void pick_colors_3x(uint8_t *const out[3], const uint8_t *const scaled[3], const uint8_t *source,
+                                const uint32_t *c, const uint32_t *above, const uint32_t *below, int groups) {
+  // Output pixel p of a group is block column p % 3 of source pixel p / 3.
+  const __m256i own0 = _mm256_setr_epi32(1, 1, 1, 2, 2, 2, 3, 3);   // from c[x - 1 ..]
+  const __m256i own1 = _mm256_setr_epi32(3, 4, 4, 4, 5, 5, 5, 6);   // from c[x - 1 ..]
+  const __m256i own2 = _mm256_setr_epi32(4, 4, 5, 5, 5, 6, 6, 6);   // from c[x + 1 ..]
+  const __m256i side0 = _mm256_setr_epi32(0, 0, 2, 1, 0, 3, 2, 0);  // from c[x - 1 ..]
+  const __m256i side1 = _mm256_setr_epi32(4, 3, 0, 5, 4, 0, 6, 5);  // from c[x - 1 ..]
+  const __m256i side2 = _mm256_setr_epi32(0, 5, 4, 0, 6, 5, 0, 7);  // from c[x + 1 ..]
+  const __m256i mid0 = _mm256_setr_epi32(0, 0, 0, 0, 1, 0, 0, 2);   // from above/below[x ..]
+  const __m256i mid1 = _mm256_setr_epi32(0, 0, 3, 0, 0, 4, 0, 0);
+  const __m256i mid2 = _mm256_setr_epi32(5, 0, 0, 6, 0, 0, 7, 0);
+  const __m128i triple0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i triple1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (int x = 0; x < 8 * groups; x += 8) {
+    const __m256i wa = load8(c + x - 1), wb = load8(c + x + 1);
+    const __m256i e[3] = {_mm256_permutevar8x32_epi32(wa, own0), _mm256_permutevar8x32_epi32(wa, own1),
+                          _mm256_permutevar8x32_epi32(wb, own2)};
+    const __m256i side[3] = {_mm256_permutevar8x32_epi32(wa, side0), _mm256_permutevar8x32_epi32(wa, side1),
+                             _mm256_permutevar8x32_epi32(wb, side2)};
+    const __m256i up = load8(above + x), down = load8(below + x);
+    // Middle column: the pixel above in the top row, below in the bottom row, the source
+    // pixel itself in the centre row (where the alternative is never taken).
+    const __m256i alt[3][3] = {
+        {_mm256_blend_epi32(side[0], _mm256_permutevar8x32_epi32(up, mid0), 0x92),
+         _mm256_blend_epi32(side[1], _mm256_permutevar8x32_epi32(up, mid1), 0x24),
+         _mm256_blend_epi32(side[2], _mm256_permutevar8x32_epi32(up, mid2), 0x49)},
+        {side[0], side[1], side[2]},
+        {_mm256_blend_epi32(side[0], _mm256_permutevar8x32_epi32(down, mid0), 0x92),
+         _mm256_blend_epi32(side[1], _mm256_permutevar8x32_epi32(down, mid1), 0x24),
+         _mm256_blend_epi32(side[2], _mm256_permutevar8x32_epi32(down, mid2), 0x49)}};
+    const __m128i src = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source + x));
+    const __m128i ea = _mm_shuffle_epi8(src, triple0), eb = _mm_shuffle_epi8(src, triple1);
+    for (int k = 0; k < 3; ++k) {
+      const uint8_t *in = scaled[k] + 3 * x;
+      const __m128i same_a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in)), ea);
+      const __m128i same_b = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + 16)), eb);
+      uint8_t *o = out[k] + 12 * x;
+      store8(o, _mm256_blendv_epi8(alt[k][0], e[0], _mm256_cvtepi8_epi32(same_a)));
+      store8(o + 32, _mm256_blendv_epi8(alt[k][1], e[1], _mm256_cvtepi8_epi32(_mm_srli_si128(same_a, 8))));
+      store8(o + 64, _mm256_blendv_epi8(alt[k][2], e[2], _mm256_cvtepi8_epi32(same_b)));
+    }
+  }
+}
+
+bool have_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes && !display_force_no_avx2;
+}
+#endif
+
 // Fills the byte planes from the colour table (4-byte pixels only).
 void build_color_planes(const uint32_t *colors) {
 #if RUNNEL_X86
@@ -177,12 +321,56 @@ void draw_picture(const uint8_t *picture) {
   if (bytes == 4) build_color_planes(colors);
   if (bytes == 1 && visible_w == pw && visible_h >= picture_rows) {
     stage_rows(video_mode, picture, 0, PICTURE_HEIGHT, base, pitch);
+#if RUNNEL_X86
+  } else if (bytes == 4 && video_mode == 2 && visible_w == pw && visible_h >= picture_rows && !have_vbmi() &&
+             have_avx2()) {
+    fill_color_row(picture, 0, colors);
+    for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+      if (y + 1 < PICTURE_HEIGHT) fill_color_row(picture, y + 1, colors);
+      scale2x_colors(base + (size_t)(2 * y) * pitch, base + (size_t)(2 * y + 1) * pitch, y);
+    }
+#endif
   } else {
     static uint8_t band[BAND_ROWS * 3][BAND_WIDTH];
+#if RUNNEL_X86
+    const bool pick = bytes == 4 && (video_mode == 2 || video_mode == 3) && !have_vbmi() && have_avx2();
+#else
+    const bool pick = false;
+#endif
+    int colored = 0;  // colour rows filled: 0 .. colored - 1
     for (int y0 = 0; y0 < PICTURE_HEIGHT && y0 * factor < visible_h; y0 += BAND_ROWS) {
       const int n = y0 + BAND_ROWS <= PICTURE_HEIGHT ? BAND_ROWS : PICTURE_HEIGHT - y0;
       stage_rows(video_mode, picture, y0, n, band[0], BAND_WIDTH);
-      for (int k = 0; k < n * factor && y0 * factor + k < visible_h; ++k) {
+      int k = 0;  // band rows written
+#if RUNNEL_X86
+      if (pick) {
+        // Whole blocks of 8 source pixels that fit the visible width; what is left of a
+        // row, and rows cut by the bottom of the display, are converted one by one.
+        const int groups = visible_w / (8 * factor) < PICTURE_WIDTH / 8 ? visible_w / (8 * factor) : PICTURE_WIDTH / 8;
+        const int done_w = groups * 8 * factor;
+        for (; k < n * factor && (y0 * factor + k + factor) <= visible_h; k += factor) {
+          const int y = y0 + k / factor;
+          const int last = y + 1 < PICTURE_HEIGHT ? y + 1 : PICTURE_HEIGHT - 1;
+          for (; colored <= last; ++colored) fill_color_row(picture, colored, colors);
+          uint8_t *out[3];
+          const uint8_t *scaled[3];
+          for (int j = 0; j < factor; ++j) {
+            out[j] = base + (size_t)(y0 * factor + k + j) * pitch;
+            scaled[j] = band[k + j];
+          }
+          const uint32_t *c = color_rows[y % COLOR_ROWS] + 1;
+          if (factor == 2)
+            pick_colors_2x(out, scaled, picture + y * PICTURE_WIDTH, c, groups);
+          else
+            pick_colors_3x(out, scaled, picture + y * PICTURE_WIDTH, c,
+                           color_rows[(y > 0 ? y - 1 : 0) % COLOR_ROWS] + 1, color_rows[last % COLOR_ROWS] + 1, groups);
+          if (done_w < visible_w)
+            for (int j = 0; j < factor; ++j)
+              convert_row(out[j] + 4 * done_w, scaled[j] + done_w, visible_w - done_w, 4, colors);
+        }
+      }
+#endif
+      for (; k < n * factor && y0 * factor + k < visible_h; ++k) {
         uint8_t *out = base + (size_t)(y0 * factor + k) * pitch;
         if (bytes == 1)
           memcpy(out, band[k], visible_w);

@@ -42,9 +42,12 @@ void copy_picture_2x(uint8_t *dst, const uint8_t *src, unsigned pitch);
 // The same for the first `rows` rows of src.
 void copy_picture_2x_rows(uint8_t *dst, const uint8_t *src, unsigned pitch, int rows);
 
-// Set by tests and benchmarks to convert 4-byte pixels the plain way on a processor that
-// has AVX-512 byte permutes (the game never sets it).
+// Set by tests and benchmarks to draw 4-byte pixels without the AVX-512 byte permutes on
+// a processor that has them (the game never sets it).
 extern bool display_force_plain;
+// Set by tests and benchmarks to draw them without AVX2 as well (one pixel pair at a time)
+// on a processor that has it, together with display_force_plain (the game never sets it).
+extern bool display_force_no_avx2;
 
 // Picture placement on the display by mode: position of the picture and the size of the
 // rectangle drawn. Returns false for a mode outside 0..3.

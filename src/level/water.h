@@ -48,6 +48,12 @@ void fill_drops(Drop *table, const SourceRecord *sources, int count);
 // writes the collision map recorded by setup_view_geometry (view.h) and teleport_pairs.
 int water_step(Drop *table, int count, int first_right);
 
+// How water_step runs through the drops; every way gives the same results. AUTO (the
+// default) takes the branching way while the water has settled into a repeating pattern
+// and the branch-free way while it moves; tests and benchmarks may force one.
+enum { WATER_STEP_AUTO = 0, WATER_STEP_BRANCHES = 1, WATER_STEP_NO_BRANCHES = 2 };
+extern int water_step_way;
+
 // The release schedule, applied once per clock tick of play with the clock value read at
 // the start of the tick: at 72, 144, 288, 576, 864, 1152, 1728 and 2160 the release step
 // becomes 1..8. Then active_drops = release_counts[release_phase].

@@ -82,8 +82,14 @@ void place(int kind, int x, int y) {
 // Fills the preview block with a dotted ring round a shape: the pixels outside the shape
 // that touch it (4 ways), every other one. `inside` is the shape's mask in its sheet
 // (`stride` bytes a row): any value but 0xFF is inside.
+// The block is kept for the shape it was made from: a tool stays chosen for many frames, and
+// the sheets do not change during a level (reset_tools forgets the block).
+const uint8_t *outline_source = nullptr;
+bool outline_any = false;
+
 bool make_outline(const uint8_t *inside, int stride) {
   if (inside == nullptr) return false;
+  if (inside == outline_source) return outline_any;
   auto in = [&](int i, int j) {
     return i >= 0 && j >= 0 && i < SPRITE_SIZE && j < SPRITE_SIZE && inside[j * stride + i] != 0xFF;
   };
@@ -96,6 +102,8 @@ bool make_outline(const uint8_t *inside, int stride) {
       preview_mask[j * SPRITE_SIZE + i] = dot ? 0x00 : 0xFF;
       any = any || dot;
     }
+  outline_source = inside;
+  outline_any = any;
   return any;
 }
 
@@ -149,6 +157,7 @@ void reset_tools() {
   cursor_panel = nullptr;
   preview_save = nullptr;
   tool_sprites.count = 0;
+  outline_source = nullptr;
 }
 
 void handle_tool_mouse(int buttons, int x, int y) {

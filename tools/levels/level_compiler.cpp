@@ -66,7 +66,7 @@ int compile_levels(const char *src_root, const char *out_dir, std::vector<Pictur
     return probe != nullptr;
   };
   int failures = 0;
-  std::vector<IniEntry> names;
+  std::vector<IniLine> names;
   for (int number = 1; number <= 9999; ++number) {
     std::string path = source_path(number);
     if (!source_exists(number)) {
