@@ -190,6 +190,52 @@ TEST(LevelsSolution, ReplayPressesStartThenClicksAtTheActionTicks) {
   EXPECT_GE(static_cast<int>(frames.size()), start + 721);
 }
 
+// Follows the view through the replay as the game moves it: one step of 6 pixels a frame on
+// each axis whose arrow key is held, within the level.
+struct ViewAt { int x, y; };
+std::vector<ViewAt> views_of(const std::vector<ReadFrame> &frames, int max_x, int max_y) {
+  std::vector<ViewAt> views;
+  bool left = false, right = false, up = false, down = false;
+  int vx = 0, vy = 0;
+  for (const ReadFrame &f : frames) {
+    for (const InputEvent &e : f.events) {
+      const bool held = e.kind == INPUT_KEY_DOWN;
+      if (e.kind != INPUT_KEY_DOWN && e.kind != INPUT_KEY_UP) continue;
+      if (e.code == KEY_LEFT) left = held;
+      if (e.code == KEY_RIGHT) right = held;
+      if (e.code == KEY_UP) up = held;
+      if (e.code == KEY_DOWN) down = held;
+    }
+    vx += right ? 6 : left ? -6 : 0;
+    vy += down ? 6 : up ? -6 : 0;
+    vx = vx < 0 ? 0 : vx > max_x ? max_x : vx;
+    vy = vy < 0 ? 0 : vy > max_y ? max_y : vy;
+    views.push_back({vx, vy});
+  }
+  return views;
+}
+
+TEST(LevelsSolution, AScrollHoldsEachArrowKeyForItsOwnAxisOnly) {
+  // A long way right and a short way down: holding the down key as long as the right key
+  // would carry the view 18 pixels too far and the click would land below its place.
+  struct Case { const char *what, *text; int level_x, level_y; } cases[] = {
+      {"right far, down a little", "10 bar 40 40\n100 bomb 480 200\n", 480, 200},
+      {"far right and down before start, then back", "10 bar 480 300\n100 bomb 60 150\n", 60, 150},
+  };
+  for (const Case &c : cases) {
+    std::string error;
+    ASSERT_TRUE(parse(c.text, &error)) << c.what << ": " << error;
+    std::vector<ReadFrame> frames = replay_of(&solution);
+    std::vector<int> down = presses(frames);
+    ASSERT_EQ(down.size(), 6u) << c.what;
+    std::vector<ViewAt> views = views_of(frames, 512 - 256, 320 - 200);
+    // The view a click sees is the one left by the frame before it.
+    const ViewAt v = views[down[5] - 1];
+    EXPECT_EQ(frames[down[5]].x + v.x, c.level_x) << c.what;
+    EXPECT_EQ(frames[down[5]].y + v.y, c.level_y) << c.what;
+  }
+}
+
 TEST(LevelsSolution, BricksAreOneDragAndIdleRunsOnlyPressStart) {
   std::string error;
   ASSERT_TRUE(parse("20 bricks 40 100 200 140\n", &error)) << error;

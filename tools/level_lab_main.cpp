@@ -4,11 +4,13 @@
 //   runnel_levellab --data DIR --src ROOT show N [--idle] [--seed S] [--at T1,T2,...]
 //     plays level N's solution (or the idle run) and prints the end state; at each tick
 //     given, and on the last tick of play, prints the level's blocks as the source map
-//     draws them, with water ('w' a little, 'W' mostly full), laid bricks and bars ('=').
-//   runnel_levellab --data DIR --src ROOT robust [--count K] [N ...]
+//     draws them, with water ('w' a little, 'W' mostly full), laid bricks and bars ('='),
+//     and says at which tick each bonus bursts, each lift sinks and each plug gives way.
+//   runnel_levellab --data DIR --src ROOT robust [--count K] [--list] [N ...]
 //     for each level (all of them by default) prints the required share, the solution's and
 //     the idle run's share, and the percentage of K copies of the solution (each action
-//     moved by up to 3 pixels and made up to 30 ticks, half a second, late) that still win.
+//     moved by up to 3 pixels and made up to 30 ticks, half a second, late) that still win;
+//     --list adds a comment line per level with every copy's share and last arrival tick.
 #include <SDL.h>
 
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "play/level_flow.h"
 #include "level/view.h"
 #include "level/water.h"
+#include "level/level_setup.h"
 #include "levels/level_source.h"
 #include "levels/solution.h"
 #include "objects/panel.h"
@@ -91,6 +94,7 @@ Outcome play(const SourceLevel &src, int level, const int *dump_ticks, int dump_
   const int last_tick = src.time_limit * 72 - 1;
   bool dumped_last = false;
   int arrived_before = 0;
+  int bonus_seen[MAX_BONUSES] = {}, lift_seen[MAX_LIFTS] = {}, plug_seen[MAX_DOORS] = {};
   for (long guard = 0; guard < 200000; ++guard) {
     if (!replay_next_frame(&frame)) frame.event_count = 0;
     const bool go_on = run_frame(frame);
@@ -99,6 +103,23 @@ Outcome play(const SourceLevel &src, int level, const int *dump_ticks, int dump_
       if (arrived_drops != arrived_before) {
         arrived_before = arrived_drops;
         o.last_arrival = tick;
+      }
+      if (dump_ticks) {  // show: say when bonuses burst, lifts sink and plugs give way
+        for (int k = 0; k < bonus_count; ++k)
+          if (bonuses[k].state != 0 && !bonus_seen[k]) {
+            bonus_seen[k] = 1;
+            std::printf("event tick %d: bonus %d burst\n", tick, k + 1);
+          }
+        for (int k = 0; k < lift_count; ++k)
+          if (lifts[k].state != 0 && !lift_seen[k]) {
+            lift_seen[k] = 1;
+            std::printf("event tick %d: lift %d sinks\n", tick, k + 1);
+          }
+        for (int k = 0; k < door_count; ++k)
+          if (doors[k].axis == -1 && doors[k].frame != 0 && !plug_seen[k]) {
+            plug_seen[k] = 1;
+            std::printf("event tick %d: plug %d bursts\n", tick, k + 1);
+          }
       }
       while (next_dump < dump_count && tick >= dump_ticks[next_dump]) {
         dump_map(src, tick);
@@ -142,6 +163,8 @@ bool load_level(int n, SourceLevel *src, Solution *sol) {
   return true;
 }
 
+bool g_list_copies = false;  // robust --list: also print every copy's share and last arrival
+
 int robust(int level, int count) {
   static SourceLevel src;
   static Solution sol, copy;
@@ -152,12 +175,15 @@ int robust(int level, int count) {
   const Outcome idle = play(src, level, nullptr, -1);
   uint32_t rng = perturbation_seed(level);
   int wins = 0;
+  std::string copies;
   for (int i = 0; i < count; ++i) {
     perturb_solution(src, sol, 3, 30, &rng, &copy);
     write_replay(src, &copy);
     const Outcome o = play(src, level, nullptr, -1);
     if (o.ok && o.state.status == END_WON) ++wins;
+    copies += " " + std::to_string(o.ok ? o.state.percent : -1) + "@" + std::to_string(o.last_arrival);
   }
+  if (g_list_copies) std::printf("# level %d copies (percent@last arrival):%s\n", level, copies.c_str());
   std::printf("%d %d %d %d %d %dx%d %s %s\n", level, src.required_percent,
               won.ok ? won.state.percent : -1, idle.ok ? idle.state.percent : -1,
               count ? wins * 100 / count : 0, src.width, src.height, kThemeNames[src.theme],
@@ -169,7 +195,7 @@ int robust(int level, int count) {
 int usage() {
   std::fprintf(stderr,
                "usage: runnel_levellab --data DIR --src ROOT show N [--idle] [--seed S] [--at T1,T2,...]\n"
-               "       runnel_levellab --data DIR --src ROOT robust [--count K] [N ...]\n");
+               "       runnel_levellab --data DIR --src ROOT robust [--count K] [--list] [N ...]\n");
   return 2;
 }
 
@@ -230,6 +256,7 @@ int main(int argc, char **argv) {
     int levels[64], level_count = 0;
     for (; i < argc; ++i) {
       if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) count = std::atoi(argv[++i]);
+      else if (std::strcmp(argv[i], "--list") == 0) g_list_copies = true;
       else if (level_count < 64) levels[level_count++] = std::atoi(argv[i]);
     }
     if (level_count == 0)

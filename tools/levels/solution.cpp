@@ -280,19 +280,28 @@ void arrow_keys(char *events, size_t size, bool down, int dx, int dy) {
   if (dy) snprintf(events + strlen(events), size - strlen(events), "%s %s\n", verb, dy > 0 ? "down" : "up");
 }
 
-// Holds the arrow keys from frame `from` for `frames` frames, moving the view from
-// (vx, vy) to (tx, ty). The keys are let go by the events left in `release` (empty when
-// there was nothing to scroll), which the caller puts into frame from + frames.
+// Holds the arrow keys from frame `from`, moving the view from (vx, vy) to (tx, ty): each
+// axis's key for that axis's own number of steps, since a key held for the other axis's
+// longer count would carry the view past its place. The key still held at the end is let go
+// by the events left in `release` (empty when there was nothing to scroll), which the caller
+// puts into frame from + frames.
 void scroll(Writer &w, int from, int frames, int vx, int vy, int tx, int ty, char *release,
             size_t release_size) {
   release[0] = 0;
   if (frames <= 0) return;
+  const int nx = scroll_frames(vx, tx), ny = scroll_frames(vy, ty);
   char events[128];
   wait_until(w, from);
   arrow_keys(events, sizeof events, true, tx - vx, ty - vy);
   frame(w, kRestX, kRestY, events);
+  if (nx > 0 && ny > 0 && nx != ny) {
+    // The shorter axis is done first.
+    wait_until(w, from + (nx < ny ? nx : ny));
+    arrow_keys(events, sizeof events, false, nx < ny ? tx - vx : 0, nx < ny ? 0 : ty - vy);
+    frame(w, kRestX, kRestY, events);
+  }
   wait_until(w, from + frames);
-  arrow_keys(release, release_size, false, tx - vx, ty - vy);
+  arrow_keys(release, release_size, false, nx >= ny ? tx - vx : 0, ny >= nx ? ty - vy : 0);
 }
 
 } // namespace
