@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz programs of fuzz/ with clang (libFuzzer, AddressSanitizer, UBSan) and runs
 # each one on its corpus: scripts/fuzz.sh [MINUTES] gives every target MINUTES minutes
-# (default 1); scripts/fuzz.sh --seconds N gives each N seconds (the test command uses 20).
+# (default 1); scripts/fuzz.sh --seconds N gives each N seconds (the test command uses 6, and
+# --data DIR to use the data its own build generated).
 # The corpora live in build/fuzz/corpus/<target>, seeded on every run from the generated
 # data, the level sources, fuzz/seeds and fuzz/regressions. An input that makes a target
 # fail is copied to fuzz/regressions/<target>/, where the ordinary tests feed it to the
@@ -9,12 +10,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=60
-case "${1:-}" in
-  --seconds) seconds=${2:?"--seconds needs a number"} ;;
-  "") ;;
-  *[!0-9]*) echo "usage: scripts/fuzz.sh [MINUTES] | --seconds N" >&2; exit 2 ;;
-  *) seconds=$(( $1 * 60 )) ;;
-esac
+data=""
+usage="usage: scripts/fuzz.sh [MINUTES] | --seconds N [--data DIR]"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) seconds=${2:?"--seconds needs a number"}; shift 2 ;;
+    --data) data=${2:?"--data needs a folder"}; shift 2 ;;
+    *[!0-9]*|"") echo "$usage" >&2; exit 2 ;;
+    *) seconds=$(( $1 * 60 )); shift ;;
+  esac
+done
+case "$seconds" in ''|*[!0-9]*) echo "$usage" >&2; exit 2 ;; esac
 targets=(pcx level records ini replay level_source solution)
 
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -34,9 +40,16 @@ echo "== build the fuzz programs (clang, libFuzzer, ASan + UBSan) =="
 # Debug without -g: the fuzz flags give line tables, enough for the reports and quicker to build.
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG= \
       -DRUNNEL_FUZZ=ON -DRUNNEL_TESTS=OFF -DRUNNEL_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target game_data $(printf 'fuzz_%s ' "${targets[@]}")
+# The game data comes from DIR when given (the test command passes its own build's), or is
+# generated here.
+if [ -n "$data" ]; then
+  [ -d "$data" ] || { echo "fuzz: no data folder $data" >&2; exit 2; }
+  cmake --build "$build" -j"$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}")
+else
+  cmake --build "$build" -j"$jobs" --target game_data $(printf 'fuzz_%s ' "${targets[@]}")
+  data="$build/data"
+fi
 
-data="$build/data"
 corpus="$build/corpus"
 logs="$build/logs"
 mkdir -p "$logs"

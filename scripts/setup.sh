@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Runnel needs to build, test and play, when missing.
 set -euo pipefail
-PACKAGES=(g++ cmake make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libinih-dev
+PACKAGES=(g++ cmake make ninja-build pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libinih-dev
           libgtest-dev libbenchmark-dev xmp imagemagick xvfb xdotool
           desktop-file-utils appstream groff-base clang libclang-rt-dev)
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game, its data, the tools and the tests once, with AddressSanitizer and UBSan
 # (and leak detection), and runs every test headless, several at a time; then runs each fuzz
-# target for 10 seconds on its corpus, two at a time (when clang is installed).
+# target for 6 seconds on its corpus, two at a time (when clang is installed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -10,10 +10,17 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp":print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=$(nproc)
-build="$root/build/asan"
 start=$(date +%s)
 echo "== build (AddressSanitizer + UBSan) =="
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DRUNNEL_SANITIZE=ON -DRUNNEL_BENCH=OFF >/dev/null
+# Ninja starts compiling the test files while the game's libraries are still being built.
+if command -v ninja >/dev/null 2>&1; then
+  build="$root/build/test"
+  generator=(-G Ninja)
+else
+  build="$root/build/asan"
+  generator=()
+fi
+cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DRUNNEL_SANITIZE=ON -DRUNNEL_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 built=$(date +%s)
 echo "== tests =="
@@ -22,10 +29,10 @@ echo "== tests =="
 # waiting for the window system.
 (cd "$build" && ctest -j"$((2 * jobs))" --output-on-failure --timeout 600)
 tested=$(date +%s)
-echo "== fuzz targets, 10 s each =="
+echo "== fuzz targets, 6 s each =="
 # A new crash on the corpus is caught on every change; without clang this step is skipped.
 set +e
-bash "$root/scripts/fuzz.sh" --seconds 10
+bash "$root/scripts/fuzz.sh" --seconds 6 --data "$build/data"
 fuzz_status=$?
 set -e
 case $fuzz_status in

@@ -208,6 +208,10 @@ TEST(WaterStep, LongRandomRunKeepsItsInvariants) {
   for (int i = 0; i < teleport_pair_count; i++)
     shared_ok.insert({teleport_pairs[i].exit_x, teleport_pairs[i].exit_y});
 
+  std::vector<uint8_t> may_share(size_t(cols) * rows, 0);
+  for (const auto &[x, y] : shared_ok)
+    if (x >= 0 && x < cols && y >= 0 && y < rows) may_share[size_t(y) * cols + x] = 1;
+
   int arrived = 0;
   for (int step = 0; step < 2500; step++) {
     if (step % 250 == 0 && release_phase < 8) {
@@ -223,25 +227,25 @@ TEST(WaterStep, LongRandomRunKeepsItsInvariants) {
         parked++;
         continue;
       }
-      ASSERT_TRUE(p.x >= 0 && p.x < cols && p.y >= 0 && p.y < rows) << "drop " << i << " left the map";
-      const bool may_share = shared_ok.count({p.x, p.y}) != 0;
-      if (!may_share) {
-        ASSERT_TRUE(schoc_base[p.y * schoc_stride + p.x] & CELL_DROP) << "drop " << i << " unmarked";
-        ASSERT_EQ(++occupied[size_t(p.y) * cols + p.x], 1) << "two drops in one cell at step " << step;
+      // (Plain tests first: this runs for every drop of every step.)
+      if (!(p.x >= 0 && p.x < cols && p.y >= 0 && p.y < rows)) FAIL() << "drop " << i << " left the map";
+      if (!may_share[size_t(p.y) * cols + p.x]) {
+        if (!(schoc_base[p.y * schoc_stride + p.x] & CELL_DROP)) FAIL() << "drop " << i << " unmarked";
+        if (++occupied[size_t(p.y) * cols + p.x] != 1) FAIL() << "two drops in one cell at step " << step;
       }
     }
     ASSERT_EQ(parked, arrived);
     int marked = 0;
     for (size_t c = 0; c < terrain.size(); c++) {
       const uint8_t diff = schoc_base[c] ^ terrain[c];
-      ASSERT_TRUE(diff == 0 || diff == CELL_DROP) << "cell " << c << " changed beyond its drop mark";
+      if (diff != 0 && diff != CELL_DROP) FAIL() << "cell " << c << " changed beyond its drop mark";
       marked += (schoc_base[c] & diff) != 0;
     }
     ASSERT_LE(marked, active_drops);
     // The margins stay as they were.
     for (int y = 0; y < rows; y++)
       for (int x = cols; x < schoc_stride; x++)
-        ASSERT_EQ(schoc_base[y * schoc_stride + x], CELL_SOLID_HARD);
+        if (schoc_base[y * schoc_stride + x] != CELL_SOLID_HARD) FAIL() << "margin " << x << "," << y;
   }
   EXPECT_GT(arrived, 0);
   release_level();

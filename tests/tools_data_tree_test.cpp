@@ -439,17 +439,14 @@ TEST(ToolsDataTree, TracksAreDistinct) {
   }
 }
 
+// A second run of the generator, here, gives the same bytes as the build's own run.
 TEST(ToolsDataTree, GeneratorWritesTheSameBytesEveryRun) {
-  std::string a = make_temp_dir(), b = make_temp_dir();
+  std::string a = make_temp_dir();
   std::string gen = std::string(RUNNEL_BINARY_DIR) + "/runnel_datagen";
   std::string src = RUNNEL_SOURCE_DIR;
   ASSERT_EQ(0, std::system(("'" + gen + "' --out '" + a + "' --src '" + src + "'").c_str()));
-  ASSERT_EQ(0, std::system(("'" + gen + "' --out '" + b + "' --src '" + src + "'").c_str()));
-  EXPECT_EQ(0, std::system(("diff -r -q '" + a + "' '" + b + "' > /dev/null").c_str()));
-  // and the same as the build's own tree
   EXPECT_EQ(0, std::system(("diff -r -q -x .stamp '" + a + "' '" + kData + "' > /dev/null").c_str()));
   remove_tree(a);
-  remove_tree(b);
 }
 
 TEST(ToolsDataTree, GeneratorRejectsBadArguments) {
