@@ -25,9 +25,9 @@ cmake --build "$build" -j"$jobs"
 built=$(date +%s)
 echo "== tests =="
 # Every test uses folders of its own and Xvfb picks a free display, so they run side by side;
-# twice as many as there are cores, since the live-window tests spend much of their time
-# waiting for the window system.
-(cd "$build" && ctest -j"$((2 * jobs))" --output-on-failure --timeout 600)
+# three times as many as there are cores, since the live-window tests, which start first,
+# spend most of their time waiting for the window system.
+(cd "$build" && ctest -j"$((3 * jobs))" --output-on-failure --timeout 600)
 tested=$(date +%s)
 echo "== fuzz targets, 6 s each =="
 # A new crash on the corpus is caught on every change; without clang this step is skipped.
