@@ -2,7 +2,7 @@
 # Builds the fuzz programs of fuzz/ with clang (libFuzzer, AddressSanitizer, UBSan) and runs
 # each one on its corpus: scripts/fuzz.sh [MINUTES] gives every target MINUTES minutes
 # (default 1); scripts/fuzz.sh --seconds N gives each N seconds (the test command uses 6, and
-# --data DIR to use the data its own build generated).
+# --data DIR to use the data its own build generated); --build-only builds and stops.
 # The corpora live in build/fuzz/corpus/<target>, seeded on every run from the generated
 # data, the level sources, fuzz/seeds and fuzz/regressions. An input that makes a target
 # fail is copied to fuzz/regressions/<target>/, where the ordinary tests feed it to the
@@ -11,10 +11,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=60
 data=""
-usage="usage: scripts/fuzz.sh [MINUTES] | --seconds N [--data DIR]"
+build_only=0
+usage="usage: scripts/fuzz.sh [MINUTES] | --seconds N [--data DIR] [--build-only]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=${2:?"--seconds needs a number"}; shift 2 ;;
+    --build-only) build_only=1; shift ;;
     --data) data=${2:?"--data needs a folder"}; shift 2 ;;
     *[!0-9]*|"") echo "$usage" >&2; exit 2 ;;
     *) seconds=$(( $1 * 60 )); shift ;;
@@ -49,6 +51,7 @@ else
   cmake --build "$build" -j"$jobs" --target game_data $(printf 'fuzz_%s ' "${targets[@]}")
   data="$build/data"
 fi
+[ $build_only -eq 1 ] && exit 0
 
 corpus="$build/corpus"
 logs="$build/logs"

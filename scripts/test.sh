@@ -24,10 +24,19 @@ cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DRUNNEL
 cmake --build "$build" -j"$jobs"
 built=$(date +%s)
 echo "== tests =="
+# The fuzz programs are built meanwhile, at a low priority: the tests leave some of the
+# processor unused while the live-window tests wait. The fuzzing step below finishes the
+# build (and reports its errors) if this one fails.
+setsid nice -n 15 bash "$root/scripts/fuzz.sh" --build-only --data "$build/data" \
+  > "$build/fuzz-build.log" 2>&1 &
+fuzz_build=$!
+trap 'kill -- -$fuzz_build 2>/dev/null || true' EXIT
 # Every test uses folders of its own and Xvfb picks a free display, so they run side by side;
 # three times as many as there are cores, since the live-window tests, which start first,
 # spend most of their time waiting for the window system.
 (cd "$build" && ctest -j"$((3 * jobs))" --output-on-failure --timeout 600)
+wait $fuzz_build || true
+trap - EXIT
 tested=$(date +%s)
 echo "== fuzz targets, 6 s each =="
 # A new crash on the corpus is caught on every change; without clang this step is skipped.
