@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz programs of fuzz/ with clang (libFuzzer, AddressSanitizer, UBSan) and runs
 # each one on its corpus: scripts/fuzz.sh [MINUTES] gives every target MINUTES minutes
-# (default 1); scripts/fuzz.sh --seconds N gives each N seconds (the test command uses 6, and
+# (default 1); scripts/fuzz.sh --seconds N gives each N seconds (the test command uses 5, and
 # --data DIR to use the data its own build generated); --build-only builds and stops.
 # The corpora live in build/fuzz/corpus/<target>, seeded on every run from the generated
 # data, the level sources, fuzz/seeds and fuzz/regressions. An input that makes a target

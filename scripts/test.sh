@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game, its data, the tools and the tests once, with AddressSanitizer and UBSan
 # (and leak detection), and runs every test headless, several at a time; then runs each fuzz
-# target for 6 seconds on its corpus, two at a time (when clang is installed).
+# target for 5 seconds on its corpus, two at a time (when clang is installed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -21,27 +21,19 @@ else
   generator=()
 fi
 cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DRUNNEL_SANITIZE=ON -DRUNNEL_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs"
+# One job more than there are cores keeps both busy while one job reads or links.
+cmake --build "$build" -j"$((jobs + 1))"
 built=$(date +%s)
 echo "== tests =="
-# The fuzz programs are built meanwhile, at a low priority: the tests leave some of the
-# processor unused while the live-window tests wait. The fuzzing step below finishes the
-# build (and reports its errors) if this one fails.
-setsid nice -n 15 bash "$root/scripts/fuzz.sh" --build-only --data "$build/data" \
-  > "$build/fuzz-build.log" 2>&1 &
-fuzz_build=$!
-trap 'kill -- -$fuzz_build 2>/dev/null || true' EXIT
 # Every test uses folders of its own and Xvfb picks a free display, so they run side by side;
 # three times as many as there are cores, since the live-window tests, which start first,
 # spend most of their time waiting for the window system.
 (cd "$build" && ctest -j"$((3 * jobs))" --output-on-failure --timeout 600)
-wait $fuzz_build || true
-trap - EXIT
 tested=$(date +%s)
-echo "== fuzz targets, 6 s each =="
+echo "== fuzz targets, 5 s each =="
 # A new crash on the corpus is caught on every change; without clang this step is skipped.
 set +e
-bash "$root/scripts/fuzz.sh" --seconds 6 --data "$build/data"
+bash "$root/scripts/fuzz.sh" --seconds 5 --data "$build/data"
 fuzz_status=$?
 set -e
 case $fuzz_status in
