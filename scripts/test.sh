@@ -21,8 +21,7 @@ else
   generator=()
 fi
 cmake "${generator[@]}" -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DRUNNEL_SANITIZE=ON -DRUNNEL_BENCH=OFF >/dev/null
-# One job more than there are cores keeps both busy while one job reads or links.
-cmake --build "$build" -j"$((jobs + 1))"
+cmake --build "$build" -j"$jobs"
 built=$(date +%s)
 echo "== tests =="
 # Every test uses folders of its own and Xvfb picks a free display, so they run side by side;
