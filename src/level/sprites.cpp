@@ -134,8 +134,11 @@ const uint8_t *level_shape_cell(int column, int row) {
   return level_spchoc + row * SPRITE_SIZE * SHAPE_SHEET_WIDTH + column * (SPRITE_SIZE / 2);
 }
 
-DecorSave *draw_decor_sprite(const uint8_t *sprite, int x, int y, int sheet_width) {
-  if (!sprite_in_sheet(sprite, sheet_width)) return nullptr;
+namespace {
+
+// Paints a 32 x 32 block (`pixels` and its mask `smask`, `stride` bytes a row) onto the
+// level at (x, y), keeping what it covered in a save record.
+DecorSave *paint_decor(const uint8_t *pixels, const uint8_t *smask, int stride, int x, int y) {
   uint8_t *mask = decor_block(sdecor_mask, mask_base, x, y);
   uint8_t *decor = decor_block(sdecor, decor_base, x, y);
   if (mask == nullptr || decor == nullptr) return nullptr;
@@ -144,23 +147,20 @@ DecorSave *draw_decor_sprite(const uint8_t *sprite, int x, int y, int sheet_widt
   rec->mask_at = mask;
   rec->decor_at = decor;
   rec->stride = decor_stride;
-  paint_block(mask, decor, decor_stride, sprite, sprite + mask_offset(sheet_width), sheet_width,
-              rec->mask, rec->decor);
+  paint_block(mask, decor, decor_stride, pixels, smask, stride, rec->mask, rec->decor);
   return rec;
+}
+
+}  // namespace
+
+DecorSave *draw_decor_sprite(const uint8_t *sprite, int x, int y, int sheet_width) {
+  if (!sprite_in_sheet(sprite, sheet_width)) return nullptr;
+  return paint_decor(sprite, sprite + mask_offset(sheet_width), sheet_width, x, y);
 }
 
 DecorSave *draw_decor_block(const uint8_t *pixels, const uint8_t *smask, int x, int y) {
   if (pixels == nullptr || smask == nullptr) return nullptr;
-  uint8_t *mask = decor_block(sdecor_mask, mask_base, x, y);
-  uint8_t *decor = decor_block(sdecor, decor_base, x, y);
-  if (mask == nullptr || decor == nullptr) return nullptr;
-  DecorSave *rec = static_cast<DecorSave *>(push_record(sizeof(DecorSave)));
-  if (rec == nullptr) return nullptr;
-  rec->mask_at = mask;
-  rec->decor_at = decor;
-  rec->stride = decor_stride;
-  paint_block(mask, decor, decor_stride, pixels, smask, SPRITE_SIZE, rec->mask, rec->decor);
-  return rec;
+  return paint_decor(pixels, smask, SPRITE_SIZE, x, y);
 }
 
 void restore_decor_sprite(DecorSave *record) {
