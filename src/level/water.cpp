@@ -2,6 +2,10 @@
 // every released drop one cell down or sideways through the collision map.
 #include "level/water.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "level/level_setup.h"
 #include "level/view.h"
 
@@ -96,56 +100,103 @@ int step_with_branches(Drop *table, int count, int first_right, int &falls) {
   return arrivals;
 }
 
-// Per cell code below a drop: CELL_DROP when the drop falls into it, 0 when it blocks, 1 for
-// a special code. Per cell code beside a drop: CELL_DROP when the drop may step into it.
-struct MoveTables {
-  uint8_t fall[256];
-  uint8_t free_beside[256];
+// What a cell code means for a drop, as one 64-bit word: `below` for the code under the
+// drop, `beside` for the code on its side. The AND of the two words is the drop's move:
+//   bits 0-7    mask for the drop's own cell (0x7F: the drop leaves it)
+//   bits 8-15   bit ORed into the cell beside (CELL_DROP: the drop steps into it)
+//   bits 24-25  the move: 2 falls, 1 steps aside, 0 stays (indexes the position deltas)
+//   bit 31      a goal, teleport or inert special code below (`below` only)
+//   bit 48      the drop falls (so the words summed over a step count the falls)
+// Falling: own mask 0x7F, no bit beside, move 2, whatever is beside. Blocked: own mask and
+// bit beside from the cell beside, move 1 if it is free and 0 if not.
+struct MoveWords {
+  uint64_t below[256];
+  uint64_t beside[256];
+  uint8_t fall[256];  // bit ORed into the cell below: CELL_DROP when the drop falls into it
 };
 
-constexpr MoveTables make_move_tables() {
-  MoveTables t{};
+constexpr MoveWords make_move_words() {
+  MoveWords t{};
   for (int c = 0; c < 256; c++) {
-    t.fall[c] = c < CELL_SPECIAL ? CELL_DROP : c < CELL_BLOCKING ? 1 : 0;
-    t.free_beside[c] = c < CELL_BLOCKING ? CELL_DROP : 0;
+    const bool falls = c < CELL_SPECIAL, special = c >= CELL_SPECIAL && c < CELL_BLOCKING;
+    const bool free = c < CELL_BLOCKING;  // goals and teleports beside a drop count as free
+    t.below[c] = uint64_t(falls ? 0x7F : 0xFF) | uint64_t(falls ? 0 : CELL_DROP) << 8 |
+                 uint64_t(falls ? 2 : 1) << 24 | uint64_t(special) << 31 | uint64_t(falls) << 48;
+    t.beside[c] = uint64_t(free ? 0x7F : 0xFF) | uint64_t(free ? CELL_DROP : 0) << 8 |
+                  uint64_t(free ? 3 : 2) << 24 | uint64_t(0xFFFF) << 48;
+    t.fall[c] = falls ? CELL_DROP : 0;
   }
   return t;
 }
 
-constexpr MoveTables move_tables = make_move_tables();
+alignas(64) constexpr MoveWords move_words = make_move_words();
 
-// One drop without a branch on where it goes: the cells below and beside it and its own
-// cell are always written back, the drop mark set or cleared by masks.
+// (dx, dy) per move (0 stays, 1 steps aside, 2 falls), for the drops going right and left.
+alignas(16) constexpr int32_t moves_right[4][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 0}};
+alignas(16) constexpr int32_t moves_left[4][2] = {{0, 0}, {-1, 0}, {0, 1}, {0, 0}};
+
+// Row y of the map below row 0 (schoc_base + (y + 1) * schoc_stride), for the map these
+// were made for.
+uint8_t *below_rows[ROW_TABLE_SIZE];
+const uint8_t *below_rows_base = nullptr;
+int below_rows_stride = 0;
+
+void update_below_rows() {
+  if (below_rows_base == schoc_base && below_rows_stride == schoc_stride) return;
+  for (int i = 0; i < ROW_TABLE_SIZE; i++) below_rows[i] = schoc_base + schoc_stride + schoc_rows[i];
+  below_rows_base = schoc_base;
+  below_rows_stride = schoc_stride;
+}
+
+// One drop without a branch on where it goes: its own cell, the cell beside it and the cell
+// below it are always written back (unchanged cells get their own value back), and the
+// drop's column and row move by a delta read from the move.
 template <int SIDE>
-inline __attribute__((always_inline)) int step_drop(Drop &drop, uint8_t *map, uint8_t *map_below, uint32_t &falls) {
-  const long at = long(schoc_rows[drop.y]) + drop.x;
-  const uint32_t fall = move_tables.fall[map_below[at]];
-  if (__builtin_expect(fall & 1, 0)) return special_below(drop);
-  const uint32_t across = move_tables.free_beside[map[at + SIDE]] & (fall ^ CELL_DROP);
-  map[at] &= uint8_t(~(fall | across));
-  map_below[at] |= uint8_t(fall);
-  map[at + SIDE] |= uint8_t(across);
-  drop.x += SIDE * int32_t(across >> 7);
-  drop.y += int32_t(fall >> 7);
-  falls += fall;
+inline __attribute__((always_inline)) int step_drop(Drop &drop, long stride, uint64_t &moves) {
+  uint8_t *const below = below_rows[drop.y] + drop.x;
+  uint8_t *const own = below - stride;
+  const uint32_t code_below = *below;
+  uint64_t move = move_words.below[code_below];
+  if (__builtin_expect(int32_t(move) < 0, 0)) return special_below(drop);
+  move &= move_words.beside[own[SIDE]];
+  own[0] &= uint8_t(move);
+  own[SIDE] |= uint8_t(move >> 8);
+  *below |= move_words.fall[code_below];
+  const int32_t *delta = SIDE > 0 ? moves_right[uint32_t(move) >> 24] : moves_left[uint32_t(move) >> 24];
+#ifdef __SSE2__
+  // Column and row in one packed add (no carry from one to the other).
+  const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&drop));
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(&drop),
+                   _mm_add_epi32(at, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(delta))));
+#else
+  drop.x += delta[0];
+  drop.y += delta[1];
+#endif
+  moves += move;
   return 0;
 }
 
-// Two drops per turn, right then left: every drop pays the same few instructions, whatever
-// it does, so water on the move costs no wrong guesses.
+// Four drops per turn, right, left, right, left: every drop pays the same few instructions,
+// whatever it does, so water on the move costs no wrong guesses.
 int step_without_branches(Drop *table, int count, int first_right, int &falls) {
+  update_below_rows();
   int arrivals = 0;
-  uint8_t *const map = schoc_base;
-  uint8_t *const map_below = schoc_base + schoc_stride;
-  uint32_t fell = 0;  // CELL_DROP per drop that fell
+  const long stride = schoc_stride;
+  uint64_t moves = 0;  // the move words summed: at most 5000 x 2^26 below bit 48
   Drop *drop = table, *const end = table + count;
-  if (!first_right) arrivals += step_drop<-1>(*drop++, map, map_below, fell);
-  for (Drop *const last = end - 1; drop < last; drop += 2) {
-    arrivals += step_drop<1>(drop[0], map, map_below, fell);
-    arrivals += step_drop<-1>(drop[1], map, map_below, fell);
+  if (!first_right) arrivals += step_drop<-1>(*drop++, stride, moves);
+  for (; end - drop >= 4; drop += 4) {
+    arrivals += step_drop<1>(drop[0], stride, moves);
+    arrivals += step_drop<-1>(drop[1], stride, moves);
+    arrivals += step_drop<1>(drop[2], stride, moves);
+    arrivals += step_drop<-1>(drop[3], stride, moves);
   }
-  if (drop < end) arrivals += step_drop<1>(*drop, map, map_below, fell);
-  falls += int(fell / CELL_DROP);
+  for (; end - drop >= 2; drop += 2) {
+    arrivals += step_drop<1>(drop[0], stride, moves);
+    arrivals += step_drop<-1>(drop[1], stride, moves);
+  }
+  if (drop < end) arrivals += step_drop<1>(*drop, stride, moves);
+  falls += int(moves >> 48);
   return arrivals;
 }
 
