@@ -135,17 +135,22 @@ alignas(64) constexpr MoveWords move_words = make_move_words();
 alignas(16) constexpr int32_t moves_right[4][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 0}};
 alignas(16) constexpr int32_t moves_left[4][2] = {{0, 0}, {-1, 0}, {0, 1}, {0, 0}};
 
-// Row y of the map below row 0 (schoc_base + (y + 1) * schoc_stride), for the map these
-// were made for.
+// below_rows[y]: the map row under row y (schoc_base + (y + 1) * schoc_stride), for every
+// row whose row below lies in the map buffer (the others stay null: no drop stands there),
+// made again when the map changes.
 uint8_t *below_rows[ROW_TABLE_SIZE];
 const uint8_t *below_rows_base = nullptr;
-int below_rows_stride = 0;
+int below_rows_stride = 0, below_rows_height = 0;
 
 void update_below_rows() {
-  if (below_rows_base == schoc_base && below_rows_stride == schoc_stride) return;
-  for (int i = 0; i < ROW_TABLE_SIZE; i++) below_rows[i] = schoc_base + schoc_stride + schoc_rows[i];
+  if (below_rows_base == schoc_base && below_rows_stride == schoc_stride && below_rows_height == level_h)
+    return;
+  const int rows = level_h + DECOR_BOTTOM_MARGIN - 1;  // the row below the last is the buffer's last
+  for (int y = 0; y < ROW_TABLE_SIZE; y++)
+    below_rows[y] = y < rows ? schoc_base + ptrdiff_t(y + 1) * schoc_stride : nullptr;
   below_rows_base = schoc_base;
   below_rows_stride = schoc_stride;
+  below_rows_height = level_h;
 }
 
 // One drop without a branch on where it goes: its own cell, the cell beside it and the cell
@@ -182,7 +187,9 @@ int step_without_branches(Drop *table, int count, int first_right, int &falls) {
   update_below_rows();
   int arrivals = 0;
   const long stride = schoc_stride;
-  uint64_t moves = 0;  // the move words summed: at most 5000 x 2^26 below bit 48
+  // The move words summed: below bit 32 each word stays under 2^26, so bits 48 up count
+  // the falls for up to 2^22 drops (the count only steers the choice of loop).
+  uint64_t moves = 0;
   Drop *drop = table, *const end = table + count;
   if (!first_right) arrivals += step_drop<-1>(*drop++, stride, moves);
   for (; end - drop >= 4; drop += 4) {
