@@ -192,7 +192,7 @@ int step_without_branches(Drop *table, int count, int first_right, int &falls) {
   uint64_t moves = 0;
   Drop *drop = table, *const end = table + count;
   if (!first_right) arrivals += step_drop<-1>(*drop++, stride, moves);
-  for (; end - drop >= 4; drop += 4) {
+  for (Drop *const quads_end = drop + (end - drop) / 4 * 4; drop < quads_end; drop += 4) {
     arrivals += step_drop<1>(drop[0], stride, moves);
     arrivals += step_drop<-1>(drop[1], stride, moves);
     arrivals += step_drop<1>(drop[2], stride, moves);
