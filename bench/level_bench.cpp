@@ -118,10 +118,11 @@ void random_pictures() {
 
 void BM_ComposeView(benchmark::State &state) {
   random_pictures();
-  std::vector<uint8_t> frame(64000);
+  // Into a frame on a cache-line boundary, as the game's frame buffer is.
+  alignas(64) static uint8_t frame[64000];
   time_against_memcpy(state, 64000, [&] {
-    compose_view(300, 400, frame.data(), 320);
-    benchmark::DoNotOptimize(frame.data());
+    compose_view(300, 400, frame, 320);
+    benchmark::DoNotOptimize(frame);
   });
   release_level();
 }

@@ -148,6 +148,7 @@ DecorSave *paint_decor(const uint8_t *pixels, const uint8_t *smask, int stride, 
   rec->decor_at = decor;
   rec->stride = decor_stride;
   paint_block(mask, decor, decor_stride, pixels, smask, stride, rec->mask, rec->decor);
+  note_decor_written(mask, SPRITE_SIZE, SPRITE_SIZE);
   return rec;
 }
 
@@ -169,6 +170,7 @@ void restore_decor_sprite(DecorSave *record) {
     memcpy(record->mask_at + j * record->stride, record->mask + j * SPRITE_SIZE, SPRITE_SIZE);
     memcpy(record->decor_at + j * record->stride, record->decor + j * SPRITE_SIZE, SPRITE_SIZE);
   }
+  note_decor_written(record->mask_at, SPRITE_SIZE, SPRITE_SIZE);
   pop_to(record);
 }
 
@@ -254,6 +256,7 @@ void stamp_decor_sprite(const uint8_t *sprite, int x, int y) {
   if (mask == nullptr || decor == nullptr) return;
   paint_block(mask, decor, decor_stride, sprite, sprite + GLOBAL_MASK_OFFSET, GLOBAL_SHEET_WIDTH,
               nullptr, nullptr);
+  note_decor_written(mask, SPRITE_SIZE, SPRITE_SIZE);
 }
 
 void blast_decor(const uint8_t *crater, int x, int y) {
@@ -281,4 +284,5 @@ void blast_decor(const uint8_t *crater, int x, int y) {
       }
     }
   }
+  note_decor_written(mask, SPRITE_SIZE, SPRITE_SIZE);
 }

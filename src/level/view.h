@@ -16,6 +16,7 @@ constexpr int DECOR_BOTTOM_MARGIN = 32;  // rows below the last picture row
 constexpr int DECOR_SIDE_MARGIN = 32;    // spare columns at the end of every decor row
 constexpr int SCHOC_SIDE_MARGIN = 16;    // solid cells at the end of every collision row
 constexpr int UNDER_MARGIN = 32;         // spare columns and rows of the background buffers
+constexpr int DECOR_LAYER_ROWS = MAX_LEVEL_ROWS + DECOR_TOP_MARGIN + DECOR_BOTTOM_MARGIN;
 
 // View origin: the level pixel shown at the top-left of the view.
 extern int view_x;
@@ -40,6 +41,19 @@ extern uint8_t *schoc_base;    // map row 0 inside schoc
 // level_setup.h (under, under_grey, under_work, sdecor, sdecor_mask, schoc, desktop),
 // resets the view to (0, 0), empties the water restore list and the save stack.
 void setup_view_geometry(int w, int h, int uw, int uh);
+
+// Whoever writes the decor layers (sdecor and sdecor_mask) tells the view which pixels
+// it wrote: `rows` rows of `width` pixels from mask_at (in sdecor_mask; the same place in
+// sdecor), rows decor_stride apart. compose_view needs it: a row is composed from the
+// background alone where the decor is all clear, from the decor alone where it is all
+// opaque, and needs the mask only where a writer left a pixel whose mask is not the one its
+// colour gives (0xFF over colour 0, 0x00 over other colours), such as an opaque pixel of
+// colour 0. scan_decor_rows looks at the whole layers again (level set-up does it; so must
+// whoever fills the layers without note_decor_written). decor_segments_current tells
+// whether what the view knows of the layers is still what they hold.
+void note_decor_written(const uint8_t *mask_at, int rows, int width);
+void scan_decor_rows();
+bool decor_segments_current();
 
 // Background origin that goes with a view origin.
 int background_x(int vx);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "level/level_setup.h"
+#include "level/view.h"
 #include "objects/panel.h"
 #include "objects/tools.h"
 #include "shell/sound.h"
@@ -69,6 +70,7 @@ void draw_line_dot(uint8_t *decor, uint8_t *mask, int stride, uint8_t *slot, int
       decor[at] = (i == 1 && j == 1) ? DOT_CENTRE : static_cast<uint8_t>(colour);
       mask[at] = SHOWN;
     }
+  note_decor_written(mask - stride - 1, 3, 3);
 }
 
 void erase_line_dot(uint8_t *decor, uint8_t *mask, int stride, const uint8_t *slot) {
@@ -78,6 +80,7 @@ void erase_line_dot(uint8_t *decor, uint8_t *mask, int stride, const uint8_t *sl
       decor[at] = slot[j * 3 + i];
       mask[at] = slot[9 + j * 3 + i];
     }
+  note_decor_written(mask - stride - 1, 3, 3);
 }
 
 void put_brick(uint8_t *decor, uint8_t *mask, uint8_t *cells, int decor_row, int cell_row) {
@@ -91,6 +94,7 @@ void put_brick(uint8_t *decor, uint8_t *mask, uint8_t *cells, int decor_row, int
     cells[cell_row_at - 1] |= CELL_BRICK;
     cells[cell_row_at] |= CELL_BRICK;
   }
+  note_decor_written(mask - decor_row - 2, 4, 4);
 }
 
 void trace_brick_line(int x0, int y0, int x1, int y1, int phase, int erase) {
