@@ -114,6 +114,7 @@ void random_pictures() {
   for (size_t i = 0; i < size_t(under_stride) * (640 + 32); i++) under_work[i] = under[i] = uint8_t(rng());
   for (size_t i = 0; i < size_t(decor_stride) * (1024 + 65); i++) sdecor[i] = rng() % 3 ? 0 : uint8_t(rng());
   build_mask(sdecor_mask, sdecor, size_t(decor_stride) * (1024 + 65));
+  scan_decor_rows();
 }
 
 void BM_ComposeView(benchmark::State &state) {

@@ -139,7 +139,7 @@ TEST(ComposeView, EveryWriterOfTheLayersKeepsTheViewTrue) {
   random_level(640, 400, 384, 300, 5, true);
   for (const Row &r : rows) {
     r.write();
-    EXPECT_TRUE(decor_segments_current()) << r.what;
+    EXPECT_TRUE(decor_kinds_cover_layers()) << r.what;
     expect_views_match(r.what);
   }
   reset_save_stack();
@@ -148,13 +148,13 @@ TEST(ComposeView, EveryWriterOfTheLayersKeepsTheViewTrue) {
 
 TEST(ComposeView, AWriteTheViewWasNotToldOfIsFoundAndAScanMendsIt) {
   random_level(512, 400, 384, 300, 9, true);
-  ASSERT_TRUE(decor_segments_current());
+  ASSERT_TRUE(decor_kinds_cover_layers());
   // An opaque pixel of colour 0 in a clear band, written behind the view's back.
   mask_base[0] = 0x00;
   ASSERT_EQ(decor_base[0], 0);
-  EXPECT_FALSE(decor_segments_current());
+  EXPECT_FALSE(decor_kinds_cover_layers());
   scan_decor_rows();
-  EXPECT_TRUE(decor_segments_current());
+  EXPECT_TRUE(decor_kinds_cover_layers());
   expect_views_match("after the scan");
   release_level();
 }

@@ -43,17 +43,14 @@ int clamp(int v, int lo, int hi) {
 int clamp_view_x(int vx) { return clamp(vx, 0, level_w - VIEW_WIDTH); }
 int clamp_view_y(int vy) { return clamp(vy, 0, level_h - VIEW_HEIGHT); }
 
-// What each 32-pixel segment of a decor row holds (rows of sdecor and sdecor_mask from
-// their first margin row; segment s covers columns 32s..32s+31 of the layer row): where
-// the mask is the one the colour gives (0xFF over colour 0, 0x00 over any other), the view
-// needs only the background for a clear segment and only the decor for an opaque one.
-// Every writer of the layers reports what it wrote (note_decor_written), which sorts the
-// segments it touched again; level set-up sorts the whole layer.
+// What the view knows of each 32-pixel segment of a decor row (rows of sdecor and
+// sdecor_mask from their first margin row; segment s covers columns 32s..32s+31 of the
+// layer row): the DECOR_HAS_ kinds of pixel it may hold.
 constexpr int SEGMENT = 32;
 constexpr int SEGMENTS_PER_ROW = (MAX_PICTURE_SIDE + DECOR_SIDE_MARGIN) / SEGMENT + 1;
-constexpr uint8_t SEG_CLEAR = 1;   // some pixel of colour 0
-constexpr uint8_t SEG_OPAQUE = 2;  // some pixel of another colour
-constexpr uint8_t SEG_MIXED = 4;   // some pixel whose mask is not the one its colour gives
+constexpr uint8_t SEG_CLEAR = DECOR_HAS_CLEAR;
+constexpr uint8_t SEG_OPAQUE = DECOR_HAS_OPAQUE;
+constexpr uint8_t SEG_MIXED = DECOR_HAS_ODD_MASK;
 uint8_t segment_kinds[DECOR_LAYER_ROWS][SEGMENTS_PER_ROW];
 int kind_rows = 0;  // rows of the current layers
 
@@ -133,27 +130,24 @@ void scan_decor_rows() {
   for (int y = 0; y < kind_rows; y++) sort_segments(size_t(y), 0, last);
 }
 
-void note_decor_written(const uint8_t *mask_at, int rows, int width) {
-  if (sdecor == nullptr || sdecor_mask == nullptr || mask_at < sdecor_mask || width <= 0) return;
+void mark_decor_written(const uint8_t *mask_at, int rows, int width, uint8_t kinds) {
+  if (sdecor_mask == nullptr || mask_at < sdecor_mask || width <= 0 || rows <= 0) return;
   const size_t stride = size_t(decor_stride);
   const size_t first = size_t(mask_at - sdecor_mask);
-  for (int j = 0; j < rows; j++) {
-    // A block may run past the end of a layer row into the next one.
-    size_t at = first + size_t(j) * stride;
-    size_t left = size_t(width);
-    while (left > 0) {
-      const size_t row = at / stride;
-      if (row >= size_t(kind_rows)) return;
-      const size_t col = at % stride;
-      const size_t n = std::min(left, stride - col);
-      sort_segments(row, col / SEGMENT, (col + n - 1) / SEGMENT);
-      at += n;
-      left -= n;
-    }
+  size_t row = first / stride;
+  const size_t col = first % stride;
+  // A block may run past the end of a layer row into the start of the next.
+  const size_t end = col + size_t(width);
+  const size_t last = (std::min(end, stride) - 1) / SEGMENT;
+  const size_t spill_last = end > stride ? (end - stride - 1) / SEGMENT : SIZE_MAX;
+  for (int j = 0; j < rows && row < size_t(kind_rows); j++, row++) {
+    for (size_t s = col / SEGMENT; s <= last; s++) segment_kinds[row][s] |= kinds;
+    if (spill_last != SIZE_MAX && row + 1 < size_t(kind_rows))
+      for (size_t s = 0; s <= spill_last; s++) segment_kinds[row + 1][s] |= kinds;
   }
 }
 
-bool decor_segments_current() {
+bool decor_kinds_cover_layers() {
   if (sdecor == nullptr || sdecor_mask == nullptr) return true;
   const size_t last = size_t(decor_stride - 1) / SEGMENT;
   for (int y = 0; y < kind_rows; y++)
@@ -161,7 +155,8 @@ bool decor_segments_current() {
       const size_t from = s * SEGMENT;
       const size_t at = size_t(y) * decor_stride + from;
       const size_t n = std::min<size_t>(SEGMENT, size_t(decor_stride) - from);
-      if (segment_kinds[y][s] != span_kind(sdecor_mask + at, sdecor + at, n)) return false;
+      const uint8_t held = span_kind(sdecor_mask + at, sdecor + at, n);
+      if ((segment_kinds[y][s] & held) != held) return false;
     }
   return true;
 }
@@ -171,37 +166,68 @@ int background_y(int vy) { return int((int64_t(vy) * view_ratio_y) >> 16); }
 
 namespace {
 
-// Row by row: background AND mask OR decor for the view's 256 pixels, then the panel.
-// Each piece reads only what its segments need (see segment_kinds): the background where
-// all is clear, the decor where all is opaque, both where the mask is the one the colours
-// give, and the mask too elsewhere. Written for the vector width the function is compiled
-// for: 16 bytes (SSE2, any x86-64) or 32 (AVX2, taken when the processor has it).
+// One piece of the view: background AND mask OR decor, reading only what the kinds of
+// pixel in it need (DECOR_HAS_ bits).
+template <typename Vec>
+__attribute__((always_inline)) inline void compose_piece(uint8_t kind, const uint8_t *bg, const uint8_t *mask,
+                                                         const uint8_t *decor, uint8_t *out) {
+  Vec b, m, d, v;
+  if (kind == SEG_CLEAR) {
+    memcpy(&v, bg, sizeof v);
+  } else if (kind == SEG_OPAQUE) {
+    memcpy(&v, decor, sizeof v);
+  } else if (kind == (SEG_CLEAR | SEG_OPAQUE)) {
+    memcpy(&b, bg, sizeof b);
+    memcpy(&d, decor, sizeof d);
+    v = (b & Vec(d == 0)) | d;
+  } else {
+    memcpy(&b, bg, sizeof b);
+    memcpy(&m, mask, sizeof m);
+    memcpy(&d, decor, sizeof d);
+    v = (b & m) | d;
+  }
+  memcpy(out, &v, sizeof v);
+}
+
+// A row of the view whose segments are all of one kind: the same piece all along.
+template <typename Vec, uint8_t KIND>
+__attribute__((always_inline)) inline void compose_even_row(const uint8_t *bg, const uint8_t *mask,
+                                                            const uint8_t *decor, uint8_t *out) {
+  for (int c = 0; c < VIEW_WIDTH; c += int(sizeof(Vec))) compose_piece<Vec>(KIND, bg + c, mask + c, decor + c, out + c);
+}
+
+// Row by row: the view's 256 pixels, then the panel. Each piece reads only what the
+// kinds of its segments need (see segment_kinds): the background where all is clear,
+// the decor where all is opaque, both where the masks are the ones the colours give, and
+// the mask too elsewhere. Written for the vector width the function is compiled for: 16
+// bytes (SSE2, any x86-64) or 32 (AVX2, taken when the processor has it).
 template <typename Vec>
 __attribute__((always_inline)) inline void compose_rows(const uint8_t *bg, const uint8_t *mask, const uint8_t *decor,
                          const uint8_t *panel, uint8_t *dst, int pitch, int vx, const uint8_t *kinds,
                          size_t kinds_stride) {
   constexpr int V = int(sizeof(Vec));
+  const int first = vx / SEGMENT, last = (vx + VIEW_WIDTH - 1) / SEGMENT;
   for (int r = 0; r < VIEW_HEIGHT; r++, kinds += kinds_stride) {
     uint8_t *out = dst + size_t(r) * pitch;
-    for (int c = 0; c < VIEW_WIDTH; c += V) {
-      const int x = vx + c;
-      const uint8_t kind = kinds[x / SEGMENT] | kinds[(x + V - 1) / SEGMENT];
-      Vec b, m, d, v;
-      if (kind == SEG_CLEAR) {
-        memcpy(&v, bg + c, sizeof v);
-      } else if (kind == SEG_OPAQUE) {
-        memcpy(&v, decor + c, sizeof v);
-      } else if (kind == (SEG_CLEAR | SEG_OPAQUE)) {
-        memcpy(&b, bg + c, sizeof b);
-        memcpy(&d, decor + c, sizeof d);
-        v = (b & Vec(d == 0)) | d;
-      } else {
-        memcpy(&b, bg + c, sizeof b);
-        memcpy(&m, mask + c, sizeof m);
-        memcpy(&d, decor + c, sizeof d);
-        v = (b & m) | d;
+    uint8_t any = 0, all = 0xFF;
+    for (int s = first; s <= last; s++) {
+      any |= kinds[s];
+      all &= kinds[s];
+    }
+    if (any != all) {
+      for (int c = 0; c < VIEW_WIDTH; c += V) {
+        const int x = vx + c;
+        compose_piece<Vec>(kinds[x / SEGMENT] | kinds[(x + V - 1) / SEGMENT], bg + c, mask + c, decor + c,
+                           out + c);
       }
-      memcpy(out + c, &v, sizeof v);
+    } else if (any == SEG_CLEAR) {
+      compose_even_row<Vec, SEG_CLEAR>(bg, mask, decor, out);
+    } else if (any == SEG_OPAQUE) {
+      compose_even_row<Vec, SEG_OPAQUE>(bg, mask, decor, out);
+    } else if (any == (SEG_CLEAR | SEG_OPAQUE)) {
+      compose_even_row<Vec, SEG_CLEAR | SEG_OPAQUE>(bg, mask, decor, out);
+    } else {
+      compose_even_row<Vec, SEG_MIXED>(bg, mask, decor, out);
     }
     memcpy(out + VIEW_WIDTH, panel, DESKTOP_WIDTH - VIEW_WIDTH);
     bg += under_stride;
