@@ -189,45 +189,36 @@ __attribute__((always_inline)) inline void compose_piece(uint8_t kind, const uin
   memcpy(out, &v, sizeof v);
 }
 
-// A row of the view whose segments are all of one kind: the same piece all along.
+// A row of the view, every piece read as KIND needs.
 template <typename Vec, uint8_t KIND>
-__attribute__((always_inline)) inline void compose_even_row(const uint8_t *bg, const uint8_t *mask,
+__attribute__((always_inline)) inline void compose_row_as(const uint8_t *bg, const uint8_t *mask,
                                                             const uint8_t *decor, uint8_t *out) {
   for (int c = 0; c < VIEW_WIDTH; c += int(sizeof(Vec))) compose_piece<Vec>(KIND, bg + c, mask + c, decor + c, out + c);
 }
 
-// Row by row: the view's 256 pixels, then the panel. Each piece reads only what the
-// kinds of its segments need (see segment_kinds): the background where all is clear,
+// Row by row: the view's 256 pixels, then the panel. Each row reads only what the kinds
+// of its segments in view need (see segment_kinds): the background where all is clear,
 // the decor where all is opaque, both where the masks are the ones the colours give, and
-// the mask too elsewhere. Written for the vector width the function is compiled for: 16
-// bytes (SSE2, any x86-64) or 32 (AVX2, taken when the processor has it).
+// the mask too elsewhere. (Choosing piece by piece instead cost more in wrong branch
+// guesses than it saved in reading.) Written for the vector width the function is
+// compiled for: 16 bytes (SSE2, any x86-64) or 32 (AVX2, taken when the processor has it).
 template <typename Vec>
 __attribute__((always_inline)) inline void compose_rows(const uint8_t *bg, const uint8_t *mask, const uint8_t *decor,
                          const uint8_t *panel, uint8_t *dst, int pitch, int vx, const uint8_t *kinds,
                          size_t kinds_stride) {
-  constexpr int V = int(sizeof(Vec));
   const int first = vx / SEGMENT, last = (vx + VIEW_WIDTH - 1) / SEGMENT;
   for (int r = 0; r < VIEW_HEIGHT; r++, kinds += kinds_stride) {
     uint8_t *out = dst + size_t(r) * pitch;
-    uint8_t any = 0, all = 0xFF;
-    for (int s = first; s <= last; s++) {
-      any |= kinds[s];
-      all &= kinds[s];
-    }
-    if (any != all) {
-      for (int c = 0; c < VIEW_WIDTH; c += V) {
-        const int x = vx + c;
-        compose_piece<Vec>(kinds[x / SEGMENT] | kinds[(x + V - 1) / SEGMENT], bg + c, mask + c, decor + c,
-                           out + c);
-      }
-    } else if (any == SEG_CLEAR) {
-      compose_even_row<Vec, SEG_CLEAR>(bg, mask, decor, out);
+    uint8_t any = 0;
+    for (int s = first; s <= last; s++) any |= kinds[s];
+    if (any == SEG_CLEAR) {
+      compose_row_as<Vec, SEG_CLEAR>(bg, mask, decor, out);
     } else if (any == SEG_OPAQUE) {
-      compose_even_row<Vec, SEG_OPAQUE>(bg, mask, decor, out);
+      compose_row_as<Vec, SEG_OPAQUE>(bg, mask, decor, out);
     } else if (any == (SEG_CLEAR | SEG_OPAQUE)) {
-      compose_even_row<Vec, SEG_CLEAR | SEG_OPAQUE>(bg, mask, decor, out);
+      compose_row_as<Vec, SEG_CLEAR | SEG_OPAQUE>(bg, mask, decor, out);
     } else {
-      compose_even_row<Vec, SEG_MIXED>(bg, mask, decor, out);
+      compose_row_as<Vec, SEG_MIXED>(bg, mask, decor, out);
     }
     memcpy(out + VIEW_WIDTH, panel, DESKTOP_WIDTH - VIEW_WIDTH);
     bg += under_stride;
