@@ -108,24 +108,35 @@ BENCHMARK(BM_WaterStep)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-void random_pictures() {
+// A 1024 x 1024 level over a 640 x 640 background. The decor is speckled (each pixel
+// clear two times in three), or with `banded` drawn like art: wide stretches all clear or
+// all opaque, with speckled stretches between.
+void random_pictures(bool banded = false) {
   allocate_level_buffers(1024, 1024, 640, 640);
   std::mt19937 rng(2);
   for (size_t i = 0; i < size_t(under_stride) * (640 + 32); i++) under_work[i] = under[i] = uint8_t(rng());
-  for (size_t i = 0; i < size_t(decor_stride) * (1024 + 65); i++) sdecor[i] = rng() % 3 ? 0 : uint8_t(rng());
+  for (size_t i = 0; i < size_t(decor_stride) * (1024 + 65); i++) {
+    const size_t x = i % decor_stride, y = i / decor_stride;
+    const int band = banded ? int(x / 150 + y / 40) % 3 : 2;
+    sdecor[i] = band == 0 ? 0 : band == 1 ? uint8_t(1 + rng() % 200) : rng() % 3 ? 0 : uint8_t(rng());
+  }
   build_mask(sdecor_mask, sdecor, size_t(decor_stride) * (1024 + 65));
+  scan_decor_rows();
 }
 
+// The view at (300, 400): on neither layer's 32-byte boundary. Argument: 0 speckled decor,
+// 1 banded.
 void BM_ComposeView(benchmark::State &state) {
-  random_pictures();
-  std::vector<uint8_t> frame(64000);
+  random_pictures(state.range(0) != 0);
+  // Into a frame on a cache-line boundary, as the game's frame buffer is.
+  alignas(64) static uint8_t frame[64000];
   time_against_memcpy(state, 64000, [&] {
-    compose_view(300, 400, frame.data(), 320);
-    benchmark::DoNotOptimize(frame.data());
+    compose_view(300, 400, frame, 320);
+    benchmark::DoNotOptimize(frame);
   });
   release_level();
 }
-BENCHMARK(BM_ComposeView)->UseManualTime();
+BENCHMARK(BM_ComposeView)->Arg(0)->Arg(1)->UseManualTime();
 
 // A door's collision shape ORed into the map and taken out again (each frame of play does
 // this for every door and lift), against a memcpy of the 16 x 32 cells it touches.

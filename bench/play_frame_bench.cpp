@@ -47,6 +47,7 @@ bool build_level() {
       mask_base[long(y) * decor_stride + x] = floor ? 0x00 : 0xFF;
     }
   }
+  scan_decor_rows();
   for (size_t i = 0; i < LEVEL_SPRITE_BYTES / 2; ++i) level_sprite[i] = uint8_t(i % 7 ? 20 : 0);
   build_mask(level_sprite + LEVEL_MASK_OFFSET, level_sprite, LEVEL_SPRITE_BYTES / 2);
   for (size_t i = 0; i < GLOBAL_SPRITE_BYTES / 2; ++i) global_sprite[i] = uint8_t(i % 5 ? 30 : 0);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "level/level_setup.h"
+#include "level/sprites.h"
 #include "level/view.h"
 #include "level_fixtures.h"
 #include "shell/input.h"
@@ -12,8 +13,9 @@
 namespace {
 
 // A level of W x H over a UW x UH background with pseudo-random pictures: decor pixels
-// are 0 (transparent) a third of the time.
-void random_level(int w, int h, int uw, int uh, unsigned seed) {
+// are 0 (transparent) a third of the time; with `banded`, the decor is clear or opaque
+// over wide bands instead, with speckled bands between.
+void random_level(int w, int h, int uw, int uh, unsigned seed, bool banded = false) {
   ASSERT_TRUE(allocate_level_buffers(w, h, uw, uh));
   std::mt19937 rng(seed);
   for (int y = 0; y < uh; y++)
@@ -21,16 +23,37 @@ void random_level(int w, int h, int uw, int uh, unsigned seed) {
   memcpy(under_work, under, size_t(under_stride) * (uh + UNDER_MARGIN));
   for (size_t i = 0; i < size_t(under_stride) * (uh + UNDER_MARGIN); i++) under_grey[i] = uint8_t(192 + under[i] % 32);
   for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) decor_base[y * decor_stride + x] = rng() % 3 == 0 ? 0 : uint8_t(1 + rng() % 190);
+    for (int x = 0; x < w; x++) {
+      const int band = banded ? (x / 45 + y / 23) % 3 : 2;
+      const bool clear = band == 0 || (band == 2 && rng() % 3 == 0);
+      decor_base[y * decor_stride + x] = clear ? 0 : uint8_t(1 + rng() % 190);
+    }
   build_mask(sdecor_mask, sdecor, size_t(decor_stride) * (h + 65));
+  scan_decor_rows();
   for (size_t i = 0; i < DESKTOP_BYTES; i++) desktop[i] = uint8_t(i * 7);
 }
 
 uint8_t reference_pixel(int vx, int vy, int c, int r) {
   const int px = int((int64_t(vx) * view_ratio_x) >> 16), py = int((int64_t(vy) * view_ratio_y) >> 16);
   if (c >= 256) return desktop[r * 320 + c];
-  const uint8_t d = decor_base[(vy + r) * decor_stride + vx + c];
-  return d != 0 ? d : under_work[(py + r) * under_stride + px + c];
+  const size_t at = size_t(vy + r) * decor_stride + vx + c;
+  return uint8_t((under_work[(py + r) * under_stride + px + c] & mask_base[at]) | decor_base[at]);
+}
+
+// Every pixel of the views at (0, 0), the far corner, an odd place and a place a quarter
+// in equals the pixel rule.
+void expect_views_match(const char *what) {
+  std::vector<uint8_t> out(320 * 200);
+  const int views[][2] = {{0, 0}, {level_w - 256, level_h - 200}, {(level_w - 256) / 2 | 1, (level_h - 200) / 3},
+                          {(level_w - 256) / 4, (level_h - 200) / 4}};
+  for (const auto &v : views) {
+    const int vx = std::min(v[0], level_w - 256), vy = std::min(v[1], level_h - 200);
+    compose_view(vx, vy, out.data(), 320);
+    for (int r = 0; r < 200; r++)
+      for (int c = 0; c < 320; c++)
+        ASSERT_EQ(out[r * 320 + c], reference_pixel(vx, vy, c, r))
+            << what << ": view " << vx << "," << vy << " pixel " << c << "," << r;
+  }
 }
 
 }  // namespace
@@ -75,19 +98,64 @@ TEST(ComposeView, MatchesThePixelRuleEverywhere) {
     int w, h, uw, uh;
   };
   const Row levels[] = {{512, 400, 384, 300}, {256, 200, 256, 200}, {640, 210, 256, 200}, {1026, 1024, 300, 700}};
-  std::vector<uint8_t> out(320 * 200 + 16);
-  for (const Row &l : levels) {
-    random_level(l.w, l.h, l.uw, l.uh, unsigned(l.w * 7 + l.h));
-    const int views[][2] = {{0, 0}, {l.w - 256, l.h - 200}, {(l.w - 256) / 2 & ~1, (l.h - 200) / 3}, {2, 1}};
-    for (const auto &v : views) {
-      const int vx = std::min(v[0], l.w - 256), vy = std::min(v[1], l.h - 200);
-      compose_view(vx, vy, out.data(), 320);
-      for (int r = 0; r < 200; r++)
-        for (int c = 0; c < 320; c++)
-          ASSERT_EQ(out[r * 320 + c], reference_pixel(vx, vy, c, r))
-              << l.w << "x" << l.h << " view " << vx << "," << vy << " pixel " << c << "," << r;
+  for (const Row &l : levels)
+    for (const bool banded : {false, true}) {
+      random_level(l.w, l.h, l.uw, l.uh, unsigned(l.w * 7 + l.h), banded);
+      expect_views_match(banded ? "banded" : "speckled");
     }
+  release_level();
+}
+
+// The view reads the background alone where a stretch of decor is clear and the decor
+// alone where it is opaque; every writer of the layers must keep that knowledge current,
+// including the pixels the colour alone does not explain (opaque colour 0, other masks).
+TEST(ComposeView, EveryWriterOfTheLayersKeepsTheViewTrue) {
+  // A 32 x 32 block: opaque colour 0 at the top, masks other than 0x00/0xFF in the middle,
+  // a clear bottom and an opaque right side.
+  static uint8_t pixels[32 * 32], mask[32 * 32];
+  for (int j = 0; j < 32; j++)
+    for (int i = 0; i < 32; i++) {
+      const int k = j * 32 + i;
+      pixels[k] = j < 8 ? 0 : i >= 24 ? uint8_t(100 + j) : j < 16 ? uint8_t(i) : 0;
+      mask[k] = j < 8 || i >= 24 ? 0x00 : j < 16 ? uint8_t(0x0F << (i % 4)) : 0xFF;
+    }
+  struct Row {
+    const char *what;
+    void (*write)();
+  };
+  static DecorSave *saved = nullptr;
+  const Row rows[] = {
+      {"a block at an odd place", [] { saved = draw_decor_block(pixels, mask, 301, 57); }},
+      {"the block taken off again", [] { restore_decor_sprite(saved); }},
+      {"a block over the end of a layer row", [] { saved = draw_decor_block(pixels, mask, 640 + 20, 100); }},
+      {"and taken off", [] { restore_decor_sprite(saved); }},
+      {"a block left of the picture", [] { saved = draw_decor_block(pixels, mask, -20, 150); }},
+      {"two blocks, the first kept", [] {
+         draw_decor_block(pixels, mask, 260, 180);
+         draw_decor_block(pixels, mask, 270, 190);
+       }},
+      {"a block in the top margin", [] { draw_decor_block(pixels, mask, 100, -30); }},
+  };
+  random_level(640, 400, 384, 300, 5, true);
+  for (const Row &r : rows) {
+    r.write();
+    EXPECT_TRUE(decor_kinds_cover_layers()) << r.what;
+    expect_views_match(r.what);
   }
+  reset_save_stack();
+  release_level();
+}
+
+TEST(ComposeView, AWriteTheViewWasNotToldOfIsFoundAndAScanMendsIt) {
+  random_level(512, 400, 384, 300, 9, true);
+  ASSERT_TRUE(decor_kinds_cover_layers());
+  // An opaque pixel of colour 0 in a clear band, written behind the view's back.
+  mask_base[0] = 0x00;
+  ASSERT_EQ(decor_base[0], 0);
+  EXPECT_FALSE(decor_kinds_cover_layers());
+  scan_decor_rows();
+  EXPECT_TRUE(decor_kinds_cover_layers());
+  expect_views_match("after the scan");
   release_level();
 }
 

@@ -15,6 +15,7 @@
 
 #include "level/level_file.h"
 #include "level/level_setup.h"
+#include "level/view.h"
 #include "level/sprites.h"
 #include "pcx_fixture.h"
 
@@ -52,6 +53,7 @@ inline bool make_level(int w = 320, int h = 240) {
     std::memset(decor_base + size_t(y) * decor_stride, 0, w);
     std::memset(mask_base + size_t(y) * decor_stride, 0xFF, w);
   }
+  scan_decor_rows();
   clear_sheet_masks();
   return true;
 }

@@ -14,6 +14,7 @@
 #include "objects/brick_line.h"
 #include "objects/panel.h"
 #include "level/sprites.h"
+#include "level/view.h"
 #include "objects/tools.h"
 #include "play_fixtures.h"
 #include "shell/frame.h"
@@ -279,6 +280,7 @@ TEST_F(FlowTest, DrawAndRestorePassesLeaveTheLayersAsTheyWere) {
     mouse_y = (i * 23) % 210;
     frame();
     ASSERT_EQ(save_stack_used(), 0u) << "ready frame " << i;
+    ASSERT_TRUE(decor_kinds_cover_layers()) << "ready frame " << i;
     const Layers now = snapshot();
     ASSERT_EQ(now.decor, terrain.decor) << "ready frame " << i;
     ASSERT_EQ(now.mask, terrain.mask) << "ready frame " << i;
@@ -292,6 +294,7 @@ TEST_F(FlowTest, DrawAndRestorePassesLeaveTheLayersAsTheyWere) {
     if (mouse_x >= 261 && mouse_y < 60) mouse_y += 60;  // keep off the end button
     frame();
     ASSERT_EQ(save_stack_used(), 0u) << "play frame " << i;
+    ASSERT_TRUE(decor_kinds_cover_layers()) << "play frame " << i;
     const Layers now = snapshot();
     ASSERT_EQ(now.decor, terrain.decor) << "play frame " << i;
     ASSERT_EQ(now.mask, terrain.mask) << "play frame " << i;
@@ -520,6 +523,7 @@ TEST_F(FlowTest, EveryActionOfPlayMakesItsOwnSound) {
   for (int i = 0; i < 300 && sound_log_count == 0; ++i) frame();
   frames(5);
   EXPECT_EQ(heard(), V{SOUND_EXPLOSE}) << "the blast, once, when the fuse has burnt";
+  EXPECT_TRUE(decor_kinds_cover_layers()) << "the view knows the crater";
   click(290, 173);  // the brick icon
   EXPECT_EQ(heard(), V{SOUND_SELECT_BRIC});
   press(40, 60);
@@ -527,9 +531,11 @@ TEST_F(FlowTest, EveryActionOfPlayMakesItsOwnSound) {
   for (int i = 1; i <= 4; ++i) {
     mouse_x = 40 + 15 * i;
     frame();
+    EXPECT_TRUE(decor_kinds_cover_layers()) << "the view knows the dotted line";
   }
   release();
   for (int i = 0; i < 300 && brick_line_state != -1; ++i) frame();
+  EXPECT_TRUE(decor_kinds_cover_layers()) << "the view knows the bricks";
   const V bricks = heard();
   ASSERT_FALSE(bricks.empty()) << "laying bricks is heard";
   for (int s : bricks) EXPECT_EQ(s, SOUND_POSE_BRIC);
@@ -769,6 +775,7 @@ TEST_F(FlowTest, PlacementPreviewShowsWhereTheBarStandsAndLeavesTheLayersAsTheyW
     if (mouse_x >= 261) mouse_x -= 60;
     frame();
     ASSERT_EQ(save_stack_used(), 0u) << i;
+    ASSERT_TRUE(decor_kinds_cover_layers()) << i;
     const Layers now = snapshot();
     ASSERT_EQ(now.decor, terrain.decor) << i;
     ASSERT_EQ(now.mask, terrain.mask) << i;

@@ -60,7 +60,7 @@ int menu_load() {
     std::memcpy(menu_cursor + row * MENU_CURSOR_SIZE, menu_frames[0] + row * PAGE_WIDTH,
                 MENU_CURSOR_SIZE);
   for (int level = 0; level < MENU_GLOW_LEVELS; level++) {
-    char file[16];
+    char file[24];  // room for any int, so the compiler sees no truncation
     std::snprintf(file, sizeof file, "news%d.pcx", level + 1);
     load_menu_picture(file, menu_frames[level]);
   }

@@ -69,31 +69,39 @@ uint8_t *cell_block(int x, int y) {
   return schoc + offset;
 }
 
-// mask := mask AND sprite-mask; decor := (decor AND sprite-mask) OR sprite-pixel, eight
-// pixels at a time, optionally saving what was there.
-void paint_block(uint8_t *mask, uint8_t *decor, int stride, const uint8_t *pixels,
-                 const uint8_t *smask, int sheet_width, uint8_t *save_mask, uint8_t *save_decor) {
+// mask := mask AND sprite-mask; decor := (decor AND sprite-mask) OR sprite-pixel, sixteen
+// pixels at a time, optionally saving what was there. Returns the kinds of pixel it may
+// have left on the level (decor_pixel_kind): a sprite transparent exactly where its colour
+// is 0 leaves only opaque pixels of other colours; any other sprite may leave anything.
+uint8_t paint_block(uint8_t *mask, uint8_t *decor, int stride, const uint8_t *pixels,
+                    const uint8_t *smask, int sheet_width, uint8_t *save_mask, uint8_t *save_decor) {
+  typedef uint8_t Vec __attribute__((vector_size(16)));
+  Vec odd{};  // sprite pixels whose mask is not the one their colour gives
   for (int j = 0; j < SPRITE_SIZE; j++) {
-    for (int i = 0; i < SPRITE_SIZE; i += 8) {
-      uint64_t m, d, sm, sp;
-      memcpy(&m, mask + i, 8);
-      memcpy(&d, decor + i, 8);
-      memcpy(&sm, smask + i, 8);
-      memcpy(&sp, pixels + i, 8);
+    for (int i = 0; i < SPRITE_SIZE; i += int(sizeof(Vec))) {
+      Vec m, d, sm, sp;
+      memcpy(&m, mask + i, sizeof m);
+      memcpy(&d, decor + i, sizeof d);
+      memcpy(&sm, smask + i, sizeof sm);
+      memcpy(&sp, pixels + i, sizeof sp);
       if (save_mask) {
-        memcpy(save_mask + j * SPRITE_SIZE + i, &m, 8);
-        memcpy(save_decor + j * SPRITE_SIZE + i, &d, 8);
+        memcpy(save_mask + j * SPRITE_SIZE + i, &m, sizeof m);
+        memcpy(save_decor + j * SPRITE_SIZE + i, &d, sizeof d);
       }
+      odd |= sm ^ Vec(sp == 0);
       m &= sm;
       d = (d & sm) | sp;
-      memcpy(mask + i, &m, 8);
-      memcpy(decor + i, &d, 8);
+      memcpy(mask + i, &m, sizeof m);
+      memcpy(decor + i, &d, sizeof d);
     }
     mask += stride;
     decor += stride;
     pixels += sheet_width;
     smask += sheet_width;
   }
+  uint64_t half[2];
+  memcpy(half, &odd, sizeof half);
+  return (half[0] | half[1]) == 0 ? DECOR_HAS_OPAQUE : DECOR_HAS_ANY;
 }
 
 // True when `sprite` is a 32 x 32 block of the sheet of that width (pixels and mask).
@@ -147,7 +155,8 @@ DecorSave *paint_decor(const uint8_t *pixels, const uint8_t *smask, int stride, 
   rec->mask_at = mask;
   rec->decor_at = decor;
   rec->stride = decor_stride;
-  paint_block(mask, decor, decor_stride, pixels, smask, stride, rec->mask, rec->decor);
+  mark_decor_written(mask, SPRITE_SIZE, SPRITE_SIZE,
+                     paint_block(mask, decor, decor_stride, pixels, smask, stride, rec->mask, rec->decor));
   return rec;
 }
 
@@ -169,6 +178,7 @@ void restore_decor_sprite(DecorSave *record) {
     memcpy(record->mask_at + j * record->stride, record->mask + j * SPRITE_SIZE, SPRITE_SIZE);
     memcpy(record->decor_at + j * record->stride, record->decor + j * SPRITE_SIZE, SPRITE_SIZE);
   }
+  // The pixels put back were on the level before: the view already knows their kinds.
   pop_to(record);
 }
 
@@ -252,8 +262,9 @@ void stamp_decor_sprite(const uint8_t *sprite, int x, int y) {
   uint8_t *mask = decor_block(sdecor_mask, mask_base, x, y);
   uint8_t *decor = decor_block(sdecor, decor_base, x, y);
   if (mask == nullptr || decor == nullptr) return;
-  paint_block(mask, decor, decor_stride, sprite, sprite + GLOBAL_MASK_OFFSET, GLOBAL_SHEET_WIDTH,
-              nullptr, nullptr);
+  mark_decor_written(mask, SPRITE_SIZE, SPRITE_SIZE,
+                     paint_block(mask, decor, decor_stride, sprite, sprite + GLOBAL_MASK_OFFSET,
+                                 GLOBAL_SHEET_WIDTH, nullptr, nullptr));
 }
 
 void blast_decor(const uint8_t *crater, int x, int y) {
@@ -281,4 +292,5 @@ void blast_decor(const uint8_t *crater, int x, int y) {
       }
     }
   }
+  mark_decor_written(mask, SPRITE_SIZE, SPRITE_SIZE, DECOR_HAS_CLEAR);  // colour 0, mask 0xFF
 }

@@ -2,6 +2,7 @@
 // drops painted into the background layer and taken out again, scrolling, the overview.
 #include "level/view.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "level/level_setup.h"
@@ -42,6 +43,55 @@ int clamp(int v, int lo, int hi) {
 int clamp_view_x(int vx) { return clamp(vx, 0, level_w - VIEW_WIDTH); }
 int clamp_view_y(int vy) { return clamp(vy, 0, level_h - VIEW_HEIGHT); }
 
+// What the view knows of each 32-pixel segment of a decor row (rows of sdecor and
+// sdecor_mask from their first margin row; segment s covers columns 32s..32s+31 of the
+// layer row): the DECOR_HAS_ kinds of pixel it may hold.
+constexpr int SEGMENT = 32;
+constexpr int SEGMENTS_PER_ROW = (MAX_PICTURE_SIDE + DECOR_SIDE_MARGIN) / SEGMENT + 1;
+constexpr uint8_t SEG_CLEAR = DECOR_HAS_CLEAR;
+constexpr uint8_t SEG_OPAQUE = DECOR_HAS_OPAQUE;
+constexpr uint8_t SEG_MIXED = DECOR_HAS_ODD_MASK;
+uint8_t segment_kinds[DECOR_LAYER_ROWS][SEGMENTS_PER_ROW];
+int kind_rows = 0;  // rows of the current layers
+
+// The kind of the n pixels from (mask, decor).
+uint8_t span_kind(const uint8_t *mask, const uint8_t *decor, size_t n) {
+  typedef uint8_t Vec __attribute__((vector_size(16)));
+  Vec clear{}, opaque{}, mixed{};
+  size_t i = 0;
+  for (; i + sizeof(Vec) <= n; i += sizeof(Vec)) {
+    Vec m, d;
+    memcpy(&m, mask + i, sizeof m);
+    memcpy(&d, decor + i, sizeof d);
+    const Vec zero = Vec(d == 0);
+    clear |= zero;
+    opaque |= ~zero;
+    mixed |= m ^ zero;
+  }
+  for (; i < n; i++) {
+    const uint8_t zero = decor[i] == 0 ? 0xFF : 0x00;
+    clear[0] |= zero;
+    opaque[0] |= uint8_t(~zero);
+    mixed[0] |= uint8_t(mask[i] ^ zero);
+  }
+  const auto any = [](Vec v) {
+    uint64_t half[2];
+    memcpy(half, &v, sizeof half);
+    return (half[0] | half[1]) != 0;
+  };
+  return uint8_t((any(clear) ? SEG_CLEAR : 0) | (any(opaque) ? SEG_OPAQUE : 0) | (any(mixed) ? SEG_MIXED : 0));
+}
+
+// Sorts segments first..last of layer row `row`.
+void sort_segments(size_t row, size_t first, size_t last) {
+  const size_t stride = size_t(decor_stride);
+  for (size_t s = first; s <= last; s++) {
+    const size_t from = s * SEGMENT;
+    const size_t at = row * stride + from;
+    segment_kinds[row][s] = span_kind(sdecor_mask + at, sdecor + at, std::min<size_t>(SEGMENT, stride - from));
+  }
+}
+
 }  // namespace
 
 void setup_view_geometry(int w, int h, int uw, int uh) {
@@ -69,6 +119,46 @@ void setup_view_geometry(int w, int h, int uw, int uh) {
   water_restore_list[0] = 0;
   water_restore_list[1] = -1;
   reset_save_stack();
+  scan_decor_rows();
+}
+
+void scan_decor_rows() {
+  kind_rows = 0;
+  if (sdecor == nullptr || sdecor_mask == nullptr || decor_stride > SEGMENTS_PER_ROW * SEGMENT) return;
+  kind_rows = std::min(level_h + DECOR_TOP_MARGIN + DECOR_BOTTOM_MARGIN, DECOR_LAYER_ROWS);
+  const size_t last = size_t(decor_stride - 1) / SEGMENT;
+  for (int y = 0; y < kind_rows; y++) sort_segments(size_t(y), 0, last);
+}
+
+void mark_decor_written(const uint8_t *mask_at, int rows, int width, uint8_t kinds) {
+  if (sdecor_mask == nullptr || mask_at < sdecor_mask || width <= 0 || rows <= 0) return;
+  const size_t stride = size_t(decor_stride);
+  const size_t first = size_t(mask_at - sdecor_mask);
+  size_t row = first / stride;
+  const size_t col = first % stride;
+  // A block may run past the end of a layer row into the start of the next.
+  const size_t end = col + size_t(width);
+  const size_t last = (std::min(end, stride) - 1) / SEGMENT;
+  const size_t spill_last = end > stride ? (end - stride - 1) / SEGMENT : SIZE_MAX;
+  for (int j = 0; j < rows && row < size_t(kind_rows); j++, row++) {
+    for (size_t s = col / SEGMENT; s <= last; s++) segment_kinds[row][s] |= kinds;
+    if (spill_last != SIZE_MAX && row + 1 < size_t(kind_rows))
+      for (size_t s = 0; s <= spill_last; s++) segment_kinds[row + 1][s] |= kinds;
+  }
+}
+
+bool decor_kinds_cover_layers() {
+  if (sdecor == nullptr || sdecor_mask == nullptr) return true;
+  const size_t last = size_t(decor_stride - 1) / SEGMENT;
+  for (int y = 0; y < kind_rows; y++)
+    for (size_t s = 0; s <= last; s++) {
+      const size_t from = s * SEGMENT;
+      const size_t at = size_t(y) * decor_stride + from;
+      const size_t n = std::min<size_t>(SEGMENT, size_t(decor_stride) - from);
+      const uint8_t held = span_kind(sdecor_mask + at, sdecor + at, n);
+      if ((segment_kinds[y][s] & held) != held) return false;
+    }
+  return true;
 }
 
 int background_x(int vx) { return int((int64_t(vx) * view_ratio_x) >> 16); }
@@ -76,21 +166,59 @@ int background_y(int vy) { return int((int64_t(vy) * view_ratio_y) >> 16); }
 
 namespace {
 
-// Row by row: background AND mask OR decor for the view's 256 pixels, then the panel.
-// Written for the vector width the function is compiled for: 16 bytes (SSE2, any x86-64)
-// or 32 (AVX2, taken when the processor has it).
+// One piece of the view: background AND mask OR decor, reading only what the kinds of
+// pixel in it need (DECOR_HAS_ bits).
+template <typename Vec>
+__attribute__((always_inline)) inline void compose_piece(uint8_t kind, const uint8_t *bg, const uint8_t *mask,
+                                                         const uint8_t *decor, uint8_t *out) {
+  Vec b, m, d, v;
+  if (kind == SEG_CLEAR) {
+    memcpy(&v, bg, sizeof v);
+  } else if (kind == SEG_OPAQUE) {
+    memcpy(&v, decor, sizeof v);
+  } else if (kind == (SEG_CLEAR | SEG_OPAQUE)) {
+    memcpy(&b, bg, sizeof b);
+    memcpy(&d, decor, sizeof d);
+    v = (b & Vec(d == 0)) | d;
+  } else {
+    memcpy(&b, bg, sizeof b);
+    memcpy(&m, mask, sizeof m);
+    memcpy(&d, decor, sizeof d);
+    v = (b & m) | d;
+  }
+  memcpy(out, &v, sizeof v);
+}
+
+// A row of the view, every piece read as KIND needs.
+template <typename Vec, uint8_t KIND>
+__attribute__((always_inline)) inline void compose_row_as(const uint8_t *bg, const uint8_t *mask,
+                                                            const uint8_t *decor, uint8_t *out) {
+  for (int c = 0; c < VIEW_WIDTH; c += int(sizeof(Vec))) compose_piece<Vec>(KIND, bg + c, mask + c, decor + c, out + c);
+}
+
+// Row by row: the view's 256 pixels, then the panel. Each row reads only what the kinds
+// of its segments in view need (see segment_kinds): the background where all is clear,
+// the decor where all is opaque, both where the masks are the ones the colours give, and
+// the mask too elsewhere. (Choosing piece by piece instead cost more in wrong branch
+// guesses than it saved in reading.) Written for the vector width the function is
+// compiled for: 16 bytes (SSE2, any x86-64) or 32 (AVX2, taken when the processor has it).
 template <typename Vec>
 __attribute__((always_inline)) inline void compose_rows(const uint8_t *bg, const uint8_t *mask, const uint8_t *decor,
-                         const uint8_t *panel, uint8_t *dst, int pitch) {
-  for (int r = 0; r < VIEW_HEIGHT; r++) {
+                         const uint8_t *panel, uint8_t *dst, int pitch, int vx, const uint8_t *kinds,
+                         size_t kinds_stride) {
+  const int first = vx / SEGMENT, last = (vx + VIEW_WIDTH - 1) / SEGMENT;
+  for (int r = 0; r < VIEW_HEIGHT; r++, kinds += kinds_stride) {
     uint8_t *out = dst + size_t(r) * pitch;
-    for (int c = 0; c < VIEW_WIDTH; c += int(sizeof(Vec))) {
-      Vec b, m, d;
-      memcpy(&b, bg + c, sizeof b);
-      memcpy(&m, mask + c, sizeof m);
-      memcpy(&d, decor + c, sizeof d);
-      const Vec v = (b & m) | d;
-      memcpy(out + c, &v, sizeof v);
+    uint8_t any = 0;
+    for (int s = first; s <= last; s++) any |= kinds[s];
+    if (any == SEG_CLEAR) {
+      compose_row_as<Vec, SEG_CLEAR>(bg, mask, decor, out);
+    } else if (any == SEG_OPAQUE) {
+      compose_row_as<Vec, SEG_OPAQUE>(bg, mask, decor, out);
+    } else if (any == (SEG_CLEAR | SEG_OPAQUE)) {
+      compose_row_as<Vec, SEG_CLEAR | SEG_OPAQUE>(bg, mask, decor, out);
+    } else {
+      compose_row_as<Vec, SEG_MIXED>(bg, mask, decor, out);
     }
     memcpy(out + VIEW_WIDTH, panel, DESKTOP_WIDTH - VIEW_WIDTH);
     bg += under_stride;
@@ -106,8 +234,9 @@ typedef uint8_t Bytes32 __attribute__((vector_size(32)));
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void compose_rows_avx2(const uint8_t *bg, const uint8_t *mask,
                                                        const uint8_t *decor, const uint8_t *panel,
-                                                       uint8_t *dst, int pitch) {
-  compose_rows<Bytes32>(bg, mask, decor, panel, dst, pitch);
+                                                       uint8_t *dst, int pitch, int vx, const uint8_t *kinds,
+                                                       size_t kinds_stride) {
+  compose_rows<Bytes32>(bg, mask, decor, panel, dst, pitch, vx, kinds, kinds_stride);
 }
 bool have_avx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
@@ -127,13 +256,22 @@ void compose_view(int vx, int vy, uint8_t *dst, int pitch) {
   const uint8_t *mask = mask_base + size_t(vy) * decor_stride + vx;
   const uint8_t *decor = decor_base + size_t(vy) * decor_stride + vx;
   const uint8_t *panel = desktop + VIEW_WIDTH;
+  // Layers nobody sorted (none should be) are composed with their mask everywhere.
+  static const uint8_t *const all_mixed = [] {
+    static uint8_t row[SEGMENTS_PER_ROW];
+    memset(row, SEG_MIXED, sizeof row);
+    return row;
+  }();
+  const bool sorted = DECOR_TOP_MARGIN + vy + VIEW_HEIGHT <= kind_rows;
+  const uint8_t *kinds = sorted ? segment_kinds[DECOR_TOP_MARGIN + vy] : all_mixed;
+  const size_t kinds_stride = sorted ? SEGMENTS_PER_ROW : 0;
 #if defined(__x86_64__) || defined(__i386__)
   if (have_avx2()) {
-    compose_rows_avx2(bg, mask, decor, panel, dst, pitch);
+    compose_rows_avx2(bg, mask, decor, panel, dst, pitch, vx, kinds, kinds_stride);
     return;
   }
 #endif
-  compose_rows<Bytes16>(bg, mask, decor, panel, dst, pitch);
+  compose_rows<Bytes16>(bg, mask, decor, panel, dst, pitch, vx, kinds, kinds_stride);
 }
 
 void draw_water(const Drop *table, int count, int vx, int vy) {

@@ -16,6 +16,7 @@ constexpr int DECOR_BOTTOM_MARGIN = 32;  // rows below the last picture row
 constexpr int DECOR_SIDE_MARGIN = 32;    // spare columns at the end of every decor row
 constexpr int SCHOC_SIDE_MARGIN = 16;    // solid cells at the end of every collision row
 constexpr int UNDER_MARGIN = 32;         // spare columns and rows of the background buffers
+constexpr int DECOR_LAYER_ROWS = MAX_LEVEL_ROWS + DECOR_TOP_MARGIN + DECOR_BOTTOM_MARGIN;
 
 // View origin: the level pixel shown at the top-left of the view.
 extern int view_x;
@@ -40,6 +41,31 @@ extern uint8_t *schoc_base;    // map row 0 inside schoc
 // level_setup.h (under, under_grey, under_work, sdecor, sdecor_mask, schoc, desktop),
 // resets the view to (0, 0), empties the water restore list and the save stack.
 void setup_view_geometry(int w, int h, int uw, int uh);
+
+// What the view knows of each 32-pixel stretch of a decor row: whether it holds pixels of
+// colour 0 (shown as background where the mask is 0xFF), pixels of other colours (shown as
+// decor where the mask is 0x00), and pixels whose mask is not the one their colour gives
+// (anything else, such as an opaque pixel of colour 0). compose_view reads only the
+// background where a stretch holds nothing but colour 0, only the decor where it holds
+// none, and the mask only where a pixel has an odd mask. What it knows may say more than
+// the layers hold (that only costs time), never less: whoever writes the layers (sdecor and
+// sdecor_mask) reports the kinds of pixel it wrote with mark_decor_written, `rows` rows of
+// `width` pixels from mask_at (in sdecor_mask; the same place in sdecor), rows
+// decor_stride apart. Putting back pixels that were there before needs no report.
+// scan_decor_rows learns the whole layers anew (level set-up does it; so must whoever fills
+// the layers another way); decor_kinds_cover_layers tells whether what the view knows
+// still covers what the layers hold.
+constexpr uint8_t DECOR_HAS_CLEAR = 1;     // a pixel of colour 0
+constexpr uint8_t DECOR_HAS_OPAQUE = 2;    // a pixel of another colour
+constexpr uint8_t DECOR_HAS_ODD_MASK = 4;  // a mask other than 0xFF over 0, 0x00 over others
+constexpr uint8_t DECOR_HAS_ANY = 7;
+inline uint8_t decor_pixel_kind(uint8_t colour, uint8_t mask) {
+  const uint8_t own_mask = colour == 0 ? 0xFF : 0x00;
+  return uint8_t((colour == 0 ? DECOR_HAS_CLEAR : DECOR_HAS_OPAQUE) | (mask != own_mask ? DECOR_HAS_ODD_MASK : 0));
+}
+void mark_decor_written(const uint8_t *mask_at, int rows, int width, uint8_t kinds);
+void scan_decor_rows();
+bool decor_kinds_cover_layers();
 
 // Background origin that goes with a view origin.
 int background_x(int vx);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "level/level_setup.h"
+#include "level/view.h"
 #include "objects/panel.h"
 #include "objects/tools.h"
 #include "shell/sound.h"
@@ -69,6 +70,8 @@ void draw_line_dot(uint8_t *decor, uint8_t *mask, int stride, uint8_t *slot, int
       decor[at] = (i == 1 && j == 1) ? DOT_CENTRE : static_cast<uint8_t>(colour);
       mask[at] = SHOWN;
     }
+  mark_decor_written(mask - stride - 1, 3, 3,
+                     decor_pixel_kind(DOT_CENTRE, SHOWN) | decor_pixel_kind(uint8_t(colour), SHOWN));
 }
 
 void erase_line_dot(uint8_t *decor, uint8_t *mask, int stride, const uint8_t *slot) {
@@ -78,19 +81,23 @@ void erase_line_dot(uint8_t *decor, uint8_t *mask, int stride, const uint8_t *sl
       decor[at] = slot[j * 3 + i];
       mask[at] = slot[9 + j * 3 + i];
     }
+  // What it puts back was on the level before: the view already knows its kinds.
 }
 
 void put_brick(uint8_t *decor, uint8_t *mask, uint8_t *cells, int decor_row, int cell_row) {
+  uint8_t kinds = 0;
   for (int j = 0; j < 4; ++j) {
     long row = static_cast<long>(j - 1) * decor_row;
     for (int i = 0; i < 4; ++i) {
       decor[row + i - 2] = BRICK[j][i];
       mask[row + i - 2] = SHOWN;
+      kinds |= decor_pixel_kind(BRICK[j][i], SHOWN);
     }
     long cell_row_at = static_cast<long>(j - 1) * cell_row;
     cells[cell_row_at - 1] |= CELL_BRICK;
     cells[cell_row_at] |= CELL_BRICK;
   }
+  mark_decor_written(mask - decor_row - 2, 4, 4, kinds);
 }
 
 void trace_brick_line(int x0, int y0, int x1, int y1, int phase, int erase) {

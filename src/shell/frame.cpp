@@ -6,7 +6,7 @@
 
 #include "video/screenshot.h"
 
-uint8_t frame_buffer[PICTURE_SIZE];
+alignas(64) uint8_t frame_buffer[PICTURE_SIZE];
 uint8_t current_palette[768];
 uint8_t screen_colors[256][4];
 void (*screen_colors_output)() = nullptr;

@@ -8,7 +8,7 @@ constexpr int PICTURE_WIDTH = 320;
 constexpr int PICTURE_HEIGHT = 200;
 constexpr int PICTURE_SIZE = PICTURE_WIDTH * PICTURE_HEIGHT;
 
-extern uint8_t frame_buffer[PICTURE_SIZE];  // one palette index per pixel, 320 per row
+extern uint8_t frame_buffer[PICTURE_SIZE];  // one palette index per pixel, 320 per row; 64-byte aligned
 extern uint8_t current_palette[768];        // 256 x (red, green, blue), 0..255
 // The colour table last handed to the display: {r, g, b, 4} per entry (the layout of
 // SDL_Color). Level code may write it directly and call upload_screen_colors().
