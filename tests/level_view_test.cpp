@@ -135,8 +135,25 @@ TEST(ComposeView, EveryWriterOfTheLayersKeepsTheViewTrue) {
          draw_decor_block(pixels, mask, 270, 190);
        }},
       {"a block in the top margin", [] { draw_decor_block(pixels, mask, 100, -30); }},
+      // Sprites of the sheets (transparent exactly where their colour is 0) into all-clear
+      // decor, and a blast into all-opaque decor.
+      {"a level sprite on clear sky", [] { draw_decor_sprite(level_sprite_cell(1, 0), 410, 230, LEVEL_SHEET_WIDTH); }},
+      {"a global sprite stamped on clear sky", [] { stamp_decor_sprite(global_sprite_cell(2, 0), 470, 250); }},
+      {"a blast into solid rock", [] { blast_decor(level_sprite_cell(0, 0), 420, 320); }},
   };
   random_level(640, 400, 384, 300, 5, true);
+  // Clear sky over 400..559 x 220..299, solid rock over 400..559 x 300..379 whose map cells
+  // a blast may open; sheet cells with a pattern of colours and colour 0.
+  for (int y = 220; y < 380; y++)
+    for (int x = 400; x < 560; x++) decor_base[y * decor_stride + x] = y < 300 ? 0 : uint8_t(1 + (x + y) % 150);
+  build_mask(sdecor_mask, sdecor, size_t(decor_stride) * (400 + 65));
+  for (int y = 300; y < 380; y++)
+    for (int x = 200; x < 280; x++) schoc_base[y * schoc_stride + x] = CELL_SOLID;
+  for (size_t i = 0; i < LEVEL_MASK_OFFSET; i++) level_sprite[i] = uint8_t(i % 5 ? 30 + i % 7 : 0);
+  build_mask(level_sprite + LEVEL_MASK_OFFSET, level_sprite, LEVEL_MASK_OFFSET);
+  for (size_t i = 0; i < GLOBAL_MASK_OFFSET; i++) global_sprite[i] = uint8_t(i % 3 ? 60 + i % 11 : 0);
+  build_mask(global_sprite + GLOBAL_MASK_OFFSET, global_sprite, GLOBAL_MASK_OFFSET);
+  scan_decor_rows();
   for (const Row &r : rows) {
     r.write();
     EXPECT_TRUE(decor_kinds_cover_layers()) << r.what;
