@@ -157,3 +157,16 @@ TEST_F(BrickLineTest, BrickOverAGoalBlocksWater) {
   EXPECT_EQ(decor(58, 99), 0xCB);
   EXPECT_EQ(decor(61, 102), 0xDA);
 }
+
+// The view reads only the background over all-clear decor: a brick or a dot painted onto
+// clear sky must tell it so, or the frame would not show them.
+TEST_F(BrickLineTest, BricksAndDotsOnClearSkyAreMarkedForTheView) {
+  ASSERT_TRUE(decor_kinds_cover_layers());
+  put_brick(&decor(60, 100), &mask(60, 100), &cell(30, 100), decor_stride, schoc_stride);
+  EXPECT_TRUE(decor_kinds_cover_layers()) << "brick";
+  uint8_t slot[18];
+  draw_line_dot(&decor(200, 150), &mask(200, 150), decor_stride, slot, 0xC5);
+  EXPECT_TRUE(decor_kinds_cover_layers()) << "dot";
+  erase_line_dot(&decor(200, 150), &mask(200, 150), decor_stride, slot);
+  EXPECT_TRUE(decor_kinds_cover_layers()) << "dot erased";
+}
