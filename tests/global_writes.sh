@@ -100,11 +100,8 @@ check() {
 }
 
 if [ "${1:-}" = "--self-test" ]; then
-  root=$(cd "$(dirname "$0")/.." && pwd)
-  tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
-  cp -r "$root/src" "$tmp/src"
-  check "$tmp/src" >/dev/null || { echo "the real tree should pass"; exit 1; }
+  . "$(dirname "$0")/scan_self_test.sh"
+  copy_tree_for_self_test
   # The game loop stopping the shell's loop by hand, the objects counting the level's water,
   # the front end copying into the frame's palette; and locals that only share a name.
   cat >>"$tmp/src/game/main_loop.cpp" <<'EOF'

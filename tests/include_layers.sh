@@ -49,11 +49,8 @@ check() {
 }
 
 if [ "${1:-}" = "--self-test" ]; then
-  root=$(cd "$(dirname "$0")/.." && pwd)
-  tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
-  cp -r "$root/src" "$tmp/src"
-  check "$tmp/src" >/dev/null || { echo "the real tree should pass"; exit 1; }
+  . "$(dirname "$0")/scan_self_test.sh"
+  copy_tree_for_self_test
   # The platform reaching up into the level flow, objects into the front end, and the
   # level into the SDL devices.
   echo '#include "play/level_flow.h"' >>"$tmp/src/shell/frame.cpp"

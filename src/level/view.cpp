@@ -48,9 +48,6 @@ int clamp_view_y(int vy) { return clamp(vy, 0, level_h - VIEW_HEIGHT); }
 // layer row): the DECOR_HAS_ kinds of pixel it may hold.
 constexpr int SEGMENT = 32;
 constexpr int SEGMENTS_PER_ROW = (MAX_PICTURE_SIDE + DECOR_SIDE_MARGIN) / SEGMENT + 1;
-constexpr uint8_t SEG_CLEAR = DECOR_HAS_CLEAR;
-constexpr uint8_t SEG_OPAQUE = DECOR_HAS_OPAQUE;
-constexpr uint8_t SEG_MIXED = DECOR_HAS_ODD_MASK;
 uint8_t segment_kinds[DECOR_LAYER_ROWS][SEGMENTS_PER_ROW];
 int kind_rows = 0;  // rows of the current layers
 
@@ -79,11 +76,11 @@ uint8_t span_kind(const uint8_t *mask, const uint8_t *decor, size_t n) {
     memcpy(half, &v, sizeof half);
     return (half[0] | half[1]) != 0;
   };
-  return uint8_t((any(clear) ? SEG_CLEAR : 0) | (any(opaque) ? SEG_OPAQUE : 0) | (any(mixed) ? SEG_MIXED : 0));
+  return uint8_t((any(clear) ? DECOR_HAS_CLEAR : 0) | (any(opaque) ? DECOR_HAS_OPAQUE : 0) | (any(mixed) ? DECOR_HAS_ODD_MASK : 0));
 }
 
-// Sorts segments first..last of layer row `row`.
-void sort_segments(size_t row, size_t first, size_t last) {
+// Learns the kinds of segments first..last of layer row `row`.
+void learn_segments(size_t row, size_t first, size_t last) {
   const size_t stride = size_t(decor_stride);
   for (size_t s = first; s <= last; s++) {
     const size_t from = s * SEGMENT;
@@ -127,7 +124,7 @@ void scan_decor_rows() {
   if (sdecor == nullptr || sdecor_mask == nullptr || decor_stride > SEGMENTS_PER_ROW * SEGMENT) return;
   kind_rows = std::min(level_h + DECOR_TOP_MARGIN + DECOR_BOTTOM_MARGIN, DECOR_LAYER_ROWS);
   const size_t last = size_t(decor_stride - 1) / SEGMENT;
-  for (int y = 0; y < kind_rows; y++) sort_segments(size_t(y), 0, last);
+  for (int y = 0; y < kind_rows; y++) learn_segments(size_t(y), 0, last);
 }
 
 void mark_decor_written(const uint8_t *mask_at, int rows, int width, uint8_t kinds) {
@@ -172,11 +169,11 @@ template <typename Vec>
 __attribute__((always_inline)) inline void compose_piece(uint8_t kind, const uint8_t *bg, const uint8_t *mask,
                                                          const uint8_t *decor, uint8_t *out) {
   Vec b, m, d, v;
-  if (kind == SEG_CLEAR) {
+  if (kind == DECOR_HAS_CLEAR) {
     memcpy(&v, bg, sizeof v);
-  } else if (kind == SEG_OPAQUE) {
+  } else if (kind == DECOR_HAS_OPAQUE) {
     memcpy(&v, decor, sizeof v);
-  } else if (kind == (SEG_CLEAR | SEG_OPAQUE)) {
+  } else if (kind == (DECOR_HAS_CLEAR | DECOR_HAS_OPAQUE)) {
     memcpy(&b, bg, sizeof b);
     memcpy(&d, decor, sizeof d);
     v = (b & Vec(d == 0)) | d;
@@ -211,14 +208,14 @@ __attribute__((always_inline)) inline void compose_rows(const uint8_t *bg, const
     uint8_t *out = dst + size_t(r) * pitch;
     uint8_t any = 0;
     for (int s = first; s <= last; s++) any |= kinds[s];
-    if (any == SEG_CLEAR) {
-      compose_row_as<Vec, SEG_CLEAR>(bg, mask, decor, out);
-    } else if (any == SEG_OPAQUE) {
-      compose_row_as<Vec, SEG_OPAQUE>(bg, mask, decor, out);
-    } else if (any == (SEG_CLEAR | SEG_OPAQUE)) {
-      compose_row_as<Vec, SEG_CLEAR | SEG_OPAQUE>(bg, mask, decor, out);
+    if (any == DECOR_HAS_CLEAR) {
+      compose_row_as<Vec, DECOR_HAS_CLEAR>(bg, mask, decor, out);
+    } else if (any == DECOR_HAS_OPAQUE) {
+      compose_row_as<Vec, DECOR_HAS_OPAQUE>(bg, mask, decor, out);
+    } else if (any == (DECOR_HAS_CLEAR | DECOR_HAS_OPAQUE)) {
+      compose_row_as<Vec, DECOR_HAS_CLEAR | DECOR_HAS_OPAQUE>(bg, mask, decor, out);
     } else {
-      compose_row_as<Vec, SEG_MIXED>(bg, mask, decor, out);
+      compose_row_as<Vec, DECOR_HAS_ODD_MASK>(bg, mask, decor, out);
     }
     memcpy(out + VIEW_WIDTH, panel, DESKTOP_WIDTH - VIEW_WIDTH);
     bg += under_stride;
@@ -256,15 +253,15 @@ void compose_view(int vx, int vy, uint8_t *dst, int pitch) {
   const uint8_t *mask = mask_base + size_t(vy) * decor_stride + vx;
   const uint8_t *decor = decor_base + size_t(vy) * decor_stride + vx;
   const uint8_t *panel = desktop + VIEW_WIDTH;
-  // Layers nobody sorted (none should be) are composed with their mask everywhere.
+  // Layers the view has not learnt (none should be) are composed with their mask everywhere.
   static const uint8_t *const all_mixed = [] {
     static uint8_t row[SEGMENTS_PER_ROW];
-    memset(row, SEG_MIXED, sizeof row);
+    memset(row, DECOR_HAS_ODD_MASK, sizeof row);
     return row;
   }();
-  const bool sorted = DECOR_TOP_MARGIN + vy + VIEW_HEIGHT <= kind_rows;
-  const uint8_t *kinds = sorted ? segment_kinds[DECOR_TOP_MARGIN + vy] : all_mixed;
-  const size_t kinds_stride = sorted ? SEGMENTS_PER_ROW : 0;
+  const bool learnt = DECOR_TOP_MARGIN + vy + VIEW_HEIGHT <= kind_rows;
+  const uint8_t *kinds = learnt ? segment_kinds[DECOR_TOP_MARGIN + vy] : all_mixed;
+  const size_t kinds_stride = learnt ? SEGMENTS_PER_ROW : 0;
 #if defined(__x86_64__) || defined(__i386__)
   if (have_avx2()) {
     compose_rows_avx2(bg, mask, decor, panel, dst, pitch, vx, kinds, kinds_stride);
