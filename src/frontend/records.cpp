@@ -188,7 +188,9 @@ int keep_damaged_copy(const char *path, const uint8_t *bytes, size_t size) {
   return 0;
 }
 
-int records_path(char *out, size_t out_size) {
+}  // namespace
+
+int records_file_path(char *out, size_t out_size) {
   char name[1100];
   int n = std::snprintf(name, sizeof name, "%s%s", game_path, RECORDS_FILE_NAME);
   if (n < 0 || static_cast<size_t>(n) >= sizeof name || !resolve_user_path(name, out, out_size)) {
@@ -197,8 +199,6 @@ int records_path(char *out, size_t out_size) {
   }
   return 1;
 }
-
-}  // namespace
 
 void set_default_records() {
   for (level_record &r : records) {
@@ -401,7 +401,7 @@ int save_records_to(const char *link_path) {
 
 int load_records() {
   char path[1100];
-  if (!records_path(path, sizeof path)) {
+  if (!records_file_path(path, sizeof path)) {
     set_default_records();
     make_player_room(0);
     return 1;
@@ -411,7 +411,7 @@ int load_records() {
 
 int save_records() {
   char path[1100];
-  if (!records_path(path, sizeof path)) return 0;
+  if (!records_file_path(path, sizeof path)) return 0;
   return save_records_to(path);
 }
 

@@ -55,6 +55,9 @@ int load_records();
 // when it could not be (the old file is then untouched and the in-memory table keeps its
 // values).
 int save_records();
+// The records file of the GamePath folder as a real path ("<GamePath>score.kmo" resolved in
+// the user's folder). 0, with a message, when it cannot be placed.
+int records_file_path(char *out, size_t out_size);
 // F1 on the records page: every record back to the default, then save_records's result.
 int reset_records();
 
