@@ -1,7 +1,11 @@
 // Tests of the records file: its byte layout, damaged files, safe saving, the new-record rule
 // and the player list.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,6 +73,22 @@ void write_file(const std::string &path, const Bytes &b) {
   std::fclose(f);
 }
 
+bool exists_at(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+// The temporaries a save leaves beside `path` ("score.kmo.tmp..."), with their sizes.
+std::vector<std::pair<std::string, size_t>> temporaries_of(const std::string &path) {
+  std::vector<std::pair<std::string, size_t>> found;
+  std::string folder = path.substr(0, path.rfind('/'));
+  std::string base = path.substr(path.rfind('/') + 1) + ".tmp";
+  if (DIR *d = opendir(folder.c_str())) {
+    while (struct dirent *e = readdir(d)) {
+      if (std::strncmp(e->d_name, base.c_str(), base.size()) == 0)
+        found.push_back({e->d_name, read_file(folder + "/" + e->d_name).size()});
+    }
+    closedir(d);
+  }
+  return found;
+}
 
 // Each test runs with its own user folder and GamePath "scores/" inside it.
 class RecordsFile : public ::testing::Test {
@@ -210,8 +230,8 @@ TEST_F(RecordsFile, PlayerEntryChoice) {
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
-    auto file = make_file(static_cast<int32_t>(row.before.size()), row.before);
-    decode_records(file.data(), file.size());
+    write_file(path, make_file(static_cast<int32_t>(row.before.size()), row.before));
+    load_records();
     EXPECT_EQ(choose_player_entry(row.name), row.level);
     EXPECT_EQ(player_names(), row.after);
     EXPECT_EQ(current_player, row.current);
@@ -256,7 +276,7 @@ TEST_F(RecordsFile, FirstStartCreatesTheDefaultFile) {
   EXPECT_EQ(get32(b, 2000), 0);
   EXPECT_EQ(player_count, 0);
   EXPECT_EQ(player_capacity, PLAYER_ROOM_EXTRA);
-  EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0) << "no temporary file left";
+  EXPECT_TRUE(temporaries_of(path).empty()) << "no temporary file left";
 }
 
 TEST_F(RecordsFile, OlderAndNewerFilesLoad) {
@@ -323,7 +343,9 @@ TEST_F(RecordsFile, CrashMidWriteLeavesTheOldFile) {
   std::strcpy(entered_name, "NEW");
   EXPECT_EQ(record_level_result(2, 10, 100.0f), 1);
   EXPECT_EQ(read_file(path), before);
-  EXPECT_EQ(read_file(path + ".tmp").size(), 1000u) << "the crash left a half-written temporary";
+  auto left = temporaries_of(path);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].second, 1000u) << "the crash left a half-written temporary";
   load_records();
   EXPECT_STREQ(records[0].name, "OLD");
   EXPECT_EQ(records[1].amount, -1);
@@ -333,12 +355,13 @@ TEST_F(RecordsFile, CrashMidWriteLeavesTheOldFile) {
   EXPECT_EQ(record_level_result(2, 10, 100.0f), 1);
   load_records();
   EXPECT_STREQ(records[1].name, "NEW");
-  EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+  EXPECT_TRUE(temporaries_of(path).empty());
 }
 
 TEST_F(RecordsFile, UnwritableFolderKeepsTheTable) {
   load_records();
-  ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);  // the temporary cannot be created
+  std::remove((path + ".lock").c_str());
+  ASSERT_EQ(mkdir((path + ".lock").c_str(), 0755), 0);  // the save cannot be locked
   Bytes before = read_file(path);
   std::strcpy(entered_name, "CAT");
   EXPECT_EQ(record_level_result(7, 5, 5.0f), 1);
@@ -411,8 +434,8 @@ TEST_F(RecordsFile, ALinkedFileIsSavedAtItsTarget) {
     Bytes b = read_file(target);
     ASSERT_EQ(b.size(), 2040u) << r.link_to;
     EXPECT_EQ(get32(b, (9 + round) * 40 + 4), 1000) << r.link_to;
-    EXPECT_NE(access((target + ".tmp").c_str(), F_OK), 0);
-    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+    EXPECT_TRUE(temporaries_of(target).empty());
+    EXPECT_TRUE(temporaries_of(path).empty());
     ++round;
   }
 
@@ -499,13 +522,176 @@ TEST_F(RecordsFile, AnOverLongFileIsLeftAlone) {
   }
 }
 
-// A temporary file left by a save that was cut short is removed at the next start.
+// Temporaries left by saves that were cut short are removed at the next start; a file of
+// another name is left alone.
 TEST_F(RecordsFile, AStaleTemporaryIsRemovedAtStart) {
   write_file(path, make_file(1, {{"AB", 4}}));
-  write_file(path + ".tmp", Bytes(1000, 0x55));
+  for (const char *stale : {".tmp", ".tmp.123.0", ".damaged.tmp.77.3"})
+    write_file(path + stale, Bytes(1000, 0x55));
+  write_file(path + ".tmp.notes", Bytes(10, 0x55));
   load_records();
-  EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+  auto left = temporaries_of(path);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].first, "score.kmo.tmp.notes");
+  EXPECT_FALSE(exists_at(path + ".damaged.tmp.77.3"));
   EXPECT_EQ(player_names(), "AB,");
+}
+
+// While another game holds the lock it is saving: its temporary is live, and a game starting
+// at that moment leaves it alone (it used to remove it in the middle of the other's save).
+TEST_F(RecordsFile, AnotherGamesLiveTemporaryIsLeftAlone) {
+  write_file(path, make_file(1, {{"AB", 4}}));
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    // The other game, in the middle of a save: lock held, temporary written.
+    int fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    FILE *f = std::fopen((path + ".tmp.99999.0").c_str(), "wb");
+    if (!f) _exit(1);
+    std::fclose(f);
+    char byte = 'r';
+    if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  testing::internal::CaptureStderr();
+  load_records();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(exists_at(path + ".tmp.99999.0")) << "the live temporary was removed";
+  EXPECT_EQ(player_names(), "AB,") << "the file is still read";
+  ASSERT_EQ(write(done[1], "d", 1), 1);
+  int status = 0;
+  waitpid(other, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+// Another game saved between this game's start and its save: the save merges that in. A
+// level this game changed keeps the better of the two records; every other level takes the
+// file's; a player keeps the highest level either game reached, and new names are added.
+TEST_F(RecordsFile, ASaveMergesWhatAnotherGameSaved) {
+  struct Row {
+    const char *what;
+    int32_t other_amount, other_time;  // what the other game saved for level 5
+    int mine_amount;                   // this game's new record on level 5 (ticks 50)
+    int32_t kept_amount;
+    const char *kept_name;
+  } rows[] = {
+      {"mine has more water", 10, 40, 20, 20, "ME"},
+      {"theirs has more water", 30, 90, 20, 30, "THEM"},
+      {"as much water, mine faster", 20, 60, 20, 20, "ME"},
+      {"as much water, theirs faster", 20, 40, 20, 20, "THEM"},
+  };
+  for (const Row &r : rows) {
+    std::remove(path.c_str());
+    load_records();  // this game starts: an empty table, no players
+    std::strcpy(entered_name, "ME");
+    ASSERT_EQ(choose_start_level("ME"), 1);
+    // The other game saves its player and its records meanwhile.
+    Bytes other = make_file(2, {{"THEM", 9}, {"ME", 3}});
+    put32(other, 40 * 4, r.other_time);
+    put32(other, 40 * 4 + 4, r.other_amount);
+    std::snprintf(reinterpret_cast<char *>(&other[40 * 4 + 8]), 32, "THEM");
+    write_file(path, other);
+    ASSERT_EQ(record_level_result(5, r.mine_amount, 50.0f), 1) << r.what;
+    update_player_level(2);  // lower than the 3 the other game stored for ME
+    Bytes saved = read_file(path);
+    ASSERT_EQ(decode_records(saved.data(), saved.size()), 1) << r.what;
+    EXPECT_EQ(records[4].amount, r.kept_amount) << r.what;
+    EXPECT_STREQ(records[4].name, r.kept_name) << r.what;
+    EXPECT_EQ(records[0].amount, 0) << r.what << ": a level this game did not change is the file's";
+    EXPECT_STREQ(records[0].name, "P0") << r.what;
+    EXPECT_EQ(player_names(), "THEM,ME,") << r.what;
+    EXPECT_EQ(player_list[0].level, 9) << r.what;
+    EXPECT_EQ(player_list[1].level, 3) << r.what << ": the highest level reached is kept";
+  }
+}
+
+// The merged table becomes this game's, and the game's own player stays current in it.
+TEST_F(RecordsFile, AfterAMergeTheGameGoesOnWithTheMergedList) {
+  load_records();
+  std::strcpy(entered_name, "NEW");
+  choose_start_level("NEW");
+  write_file(path, make_file(2, {{"AB", 4}, {"CD", 7}}));
+  update_player_level(6);
+  EXPECT_EQ(player_names(), "AB,CD,NEW,");
+  ASSERT_GE(current_player, 0);
+  EXPECT_STREQ(player_list[current_player].name, "NEW");
+  EXPECT_EQ(player_list[current_player].level, 6);
+  EXPECT_EQ(choose_start_level("CD"), 7) << "another game's player is known at once";
+}
+
+// A reset (F1) wins over the records the file holds, but the players stay; another game's
+// reset wins over this game's unchanged old records in the same way.
+TEST_F(RecordsFile, AResetIsNotUndoneByTheMerge) {
+  write_file(path, make_file(1, {{"AB", 4}}));
+  load_records();
+  EXPECT_EQ(reset_records(), 1);
+  Bytes b = read_file(path);
+  ASSERT_EQ(decode_records(b.data(), b.size()), 1);
+  for (const level_record &r : records) EXPECT_EQ(r.amount, -1);
+  EXPECT_EQ(player_names(), "AB,");
+
+  write_file(path, make_file(1, {{"AB", 4}}));
+  Bytes reset_by_other = make_file(1, {{"AB", 4}});
+  for (int i = 0; i < RECORD_LEVELS; i++) {
+    put32(reset_by_other, 40 * i, -1);
+    put32(reset_by_other, 40 * i + 4, -1);
+  }
+  load_records();
+  write_file(path, reset_by_other);  // the other game resets after this one started
+  std::strcpy(entered_name, "ME");
+  choose_start_level("ME");
+  b = read_file(path);
+  ASSERT_EQ(decode_records(b.data(), b.size()), 1);
+  EXPECT_EQ(records[3].amount, -1) << "the other game's reset was undone";
+}
+
+// The list never holds more players than the game reads back: at the limit a new name is
+// refused (and plays unremembered), and the file written loads again whole.
+TEST_F(RecordsFile, TheLimitOfPlayersHoldsOnBothSides) {
+  std::vector<std::pair<std::string, int>> many(PLAYER_FILE_MAX);
+  for (int j = 0; j < PLAYER_FILE_MAX; j++) many[j] = {"N" + std::to_string(j), 2};
+  write_file(path, make_file(PLAYER_FILE_MAX, many));
+  load_records();
+  ASSERT_EQ(player_count, PLAYER_FILE_MAX);
+  EXPECT_EQ(choose_start_level("ONEMORE"), 1);
+  EXPECT_EQ(current_player, -1);
+  EXPECT_EQ(choose_start_level("N7"), 2);
+  update_player_level(3);
+  testing::internal::CaptureStderr();
+  load_records();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "") << "the game refuses the file it wrote";
+  EXPECT_EQ(player_count, PLAYER_FILE_MAX);
+  EXPECT_EQ(player_list[7].level, 3);
+}
+
+// A save that fails is known to the game (the result screen says so); the next one that
+// goes through clears it.
+TEST_F(RecordsFile, AFailedSaveIsKnown) {
+  load_records();
+  EXPECT_EQ(records_save_failed, 0);
+  std::remove((path + ".lock").c_str());
+  ASSERT_EQ(mkdir((path + ".lock").c_str(), 0755), 0);
+  testing::internal::CaptureStderr();
+  std::strcpy(entered_name, "CAT");
+  record_level_result(7, 5, 5.0f);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(records_save_failed, 1);
+  EXPECT_NE(said.find("Is a directory"), std::string::npos) << "the real cause: " << said;
+  ASSERT_EQ(rmdir((path + ".lock").c_str()), 0);
+  EXPECT_EQ(save_records(), 1);
+  EXPECT_EQ(records_save_failed, 0);
 }
 
 }  // namespace

@@ -858,3 +858,44 @@ TEST_F(FlowTest, ResultPictureShowsTheAttemptsFigures) {
   EXPECT_TRUE(shows_text(160, 166, "TIME 0:01 OF 0:01", 2, white));
   EXPECT_FALSE(shows_text(160, 166, "TIME 0:02 OF 0:01", 2, white)) << "the check sees a wrong figure";
 }
+
+namespace {
+
+// A records save that fails is told on the result screen in the player's language, not only
+// on stderr; when the records are saved, the screen says nothing of it.
+TEST_F(FlowTest, AFailedRecordsSaveIsToldOnTheResultScreen) {
+  struct Row {
+    const char *lang;
+    bool save_fails;
+    const char *line;
+  } rows[] = {
+      {"en", true, "RECORDS COULD NOT BE SAVED"},
+      {"fr", true, "SCORES NON ENREGISTR\u00c9S"},
+      {"en", false, "RECORDS COULD NOT BE SAVED"},
+  };
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    Language lang(r.lang);
+    char records_path[1100];
+    ASSERT_TRUE(records_file_path(records_path, sizeof records_path));
+    const std::string lock = std::string(records_path) + ".lock";
+    std::remove(lock.c_str());
+    if (r.save_fails) {
+      ASSERT_EQ(mkdir(lock.c_str(), 0755), 0);  // the save cannot be made
+    }
+    testing::internal::CaptureStderr();
+    to_play();
+    until_end();
+    ASSERT_TRUE(last_attempt.won);
+    frames(40);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(level_step, STEP_RESULT);
+    const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
+    EXPECT_EQ(shows_text(160, 188, r.line, 1, white), r.save_fails) << r.lang << " " << r.save_fails;
+    rmdir(lock.c_str());
+    save_records();  // the next game starts with its records saved again
+  }
+}
+
+}  // namespace

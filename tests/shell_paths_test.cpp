@@ -2,6 +2,8 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -118,6 +120,36 @@ TEST(UserPaths, UserFolderFollowsXdgDataHomeAndIsCreated) {
   EXPECT_EQ(std::string(user_dir()), home + "/share/runnel");
   struct stat st;
   EXPECT_EQ(stat((home + "/share/runnel").c_str(), &st), 0);
+  unsetenv("XDG_DATA_HOME");
+  set_user_dir(nullptr);
+  remove_tree(home);
+}
+
+// Without HOME the settings are still looked for in the user's own folder (from the user
+// database), never in whatever folder the game was started from.
+TEST(UserPaths, WithoutHomeTheUserDatabaseGivesTheFolder) {
+  const char *saved = getenv("HOME");
+  std::string old_home = saved ? saved : "";
+  const struct passwd *pw = getpwuid(getuid());
+  ASSERT_TRUE(pw && pw->pw_dir && pw->pw_dir[0] == '/');
+  unsetenv("HOME");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(std::string(user_config_dir()), std::string(pw->pw_dir) + "/.config/runnel");
+  if (saved) setenv("HOME", old_home.c_str(), 1);
+}
+
+// A user folder that cannot be made is said with its real cause.
+TEST(UserPaths, AFolderThatCannotBeMadeIsSaidWithItsCause) {
+  std::string home = make_temp_dir();
+  FILE *f = fopen((home + "/plain").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  setenv("XDG_DATA_HOME", (home + "/plain/share").c_str(), 1);
+  set_user_dir(nullptr);
+  testing::internal::CaptureStderr();
+  user_dir();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("(Not a directory)"), std::string::npos) << said;
   unsetenv("XDG_DATA_HOME");
   set_user_dir(nullptr);
   remove_tree(home);

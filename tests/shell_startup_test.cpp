@@ -23,7 +23,10 @@ TEST(MakeDirectories, CreatesEachFolderFollowedByASeparator) {
       {".\\", 1, {}, {}},
       {"D:\\Games\\Data\\", 1, {"Games", "Games/Data"}, {"D:"}},
       {"./a/b/last", 1, {"a", "a/b"}, {"a/b/last"}},
-      {"first/second/", 1, {}, {"first", "second"}},
+      // A relative GamePath gets its first folder too, or the records could never be kept.
+      {"first/second/", 1, {"first", "first/second"}, {"second"}},
+      {"saves\\", 1, {"saves"}, {}},
+      {"..\\", 1, {}, {}},
   };
   for (const Row &r : rows) {
     std::string home = make_temp_dir();
@@ -39,6 +42,35 @@ TEST(MakeDirectories, CreatesEachFolderFollowedByASeparator) {
     remove_tree(home);
   }
   EXPECT_EQ(make_directories(nullptr), 0);
+}
+
+// A folder that cannot be made is said with its real cause, not that of a later call.
+TEST(MakeDirectories, SaysWhyAFolderCannotBeMade) {
+  std::string home = make_temp_dir();
+  set_user_dir(home.c_str());
+  FILE *f = fopen((home + "/plain").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  struct Row {
+    const char *path;
+    const char *said;
+  } rows[] = {
+      {"plain/scores/", "cannot create the records folder " },
+      {"plain\\", "is not a folder"},
+  };
+  for (const Row &r : rows) {
+    testing::internal::CaptureStderr();
+    make_directories(r.path);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(r.said), std::string::npos) << r.path << ": " << said;
+    EXPECT_EQ(said.find("No such file"), std::string::npos) << r.path << ": " << said;
+  }
+  testing::internal::CaptureStderr();
+  make_directories("plain/scores/");
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Not a directory"), std::string::npos) << said;
+  set_user_dir(nullptr);
+  remove_tree(home);
 }
 
 TEST(ReleaseAllBuffers, ReleasesOnceAndMarksReleased) {

@@ -38,22 +38,33 @@ extern int player_capacity;
 extern int current_player;
 extern char entered_name[20];  // name typed at name entry (at most 10 characters)
 extern int level_select_used;  // a level-select name was used during this run: no records kept
+// The levels whose record this game changed since its last save. A save merges these into
+// what the file holds now (keeping the better record); every other level takes the file's.
+extern unsigned char record_changed[RECORD_LEVELS];
+// 1 while the last save of the records failed (the result screen tells the player).
+extern int records_save_failed;
+// How long a save waits for another game saving the same file, in milliseconds.
+constexpr int RECORDS_LOCK_WAIT_MS = 10000;
 // A new game: no player chosen yet, no name, records kept again.
 void reset_session_records();
 
 // Start-up: reads the records file of the GamePath folder (creating it with the default table
 // when there is none). A file that is a symbolic link is read (and later saved) at its
-// target; a link to nothing is said so and the new file made at its target. A temporary left
-// by a save that was cut short is removed. A damaged file loads what it holds whole, says so
+// target; a link to nothing is said so and the new file made at its target. A damaged file loads what it holds whole, says so
 // on stderr and is copied to "score.kmo.damaged" (.damaged2 .. .damaged9 when taken) before
-// any save replaces it. A file that cannot be read, is no plain file, holds more than
+// any save replaces it. Temporaries of saves that were cut short are removed, never those of
+// another game saving at that moment. A file that cannot be read, is no plain file, holds more than
 // PLAYER_FILE_MAX players, or is damaged with no room for a copy, gives an empty table and
 // is never replaced during the run. Always returns 1.
 int load_records();
-// Writes the table and the player list to the records file through a temporary file in the
-// same folder, synced, renamed over the old one, and the folder synced. 1 when written, 0
-// when it could not be (the old file is then untouched and the in-memory table keeps its
-// values).
+// Saves the table and the player list. Several games may share one records file, so a save
+// holds a lock ("score.kmo.lock", released by the system if the game dies), reads the file
+// again, merges this game's changes into it (a changed level keeps the better record, every
+// player the highest level either game reached, new names are added) and writes the result
+// through a temporary of its own name in the same folder, synced, renamed over the old one,
+// and the folder synced. The merged table and list become this game's. 1 when written, 0 when
+// it could not be (the old file is then untouched, the in-memory table keeps its values and
+// records_save_failed is set).
 int save_records();
 // The records file of the GamePath folder as a real path ("<GamePath>score.kmo" resolved in
 // the user's folder). 0, with a message, when it cannot be placed.

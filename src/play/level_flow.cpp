@@ -450,6 +450,18 @@ void draw_result_figures() {
                           ink);
 }
 
+// When the records could not be saved (a full disk, a folder that cannot be written), the
+// player is told on the result screen, not only on stderr; the game goes on with them in
+// memory.
+void draw_records_not_saved() {
+  const int white = nearest_colour(current_palette, 1, 255, 255, 255, 255);
+  const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT,
+                          PICTURE_WIDTH / 2, RESULT_FIGURES_Y + 44,
+                          say("RECORDS COULD NOT BE SAVED", "SCORES NON ENREGISTR\u00c9S"), 1,
+                          static_cast<uint8_t>(white), ink);
+}
+
 void step_result_load() {
   update_player_level(current_level);
   const char *picture = "failed.pcx";
@@ -468,6 +480,8 @@ void step_result_load() {
   menu_picture_path(path, sizeof path, picture);
   load_pcx(path, frame_buffer, current_palette, 0, PICTURE_SIZE);
   if (!game_completed && last_attempt.finished) draw_result_figures();
+  if (records_save_failed) draw_records_not_saved();
+
   level_fade = 0;
   level_fade_step = 1;
   forget_confirm_press();

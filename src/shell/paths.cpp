@@ -3,6 +3,7 @@
 #include "shell/paths.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,33 +86,58 @@ bool find_entry(const char *dir, const char *comp, size_t len, char *found, size
   return ok;
 }
 
-// mkdir -p for a Unix path; errors are left for the caller to notice.
-void make_path(const char *path) {
+// mkdir -p for a Unix path. Returns 0, or the errno of the first folder that could not be
+// made (an existing one is no error), for the caller to report.
+int make_path(const char *path) {
   char buf[1024];
-  if (!copy_str(buf, sizeof buf, path)) return;
+  if (!copy_str(buf, sizeof buf, path)) return ENAMETOOLONG;
+  int first_error = 0;
   for (char *p = buf + 1; *p; ++p) {
     if (*p == '/') {
       *p = 0;
-      mkdir(buf, 0755);
+      if (mkdir(buf, 0755) != 0 && errno != EEXIST && !first_error) first_error = errno;
       *p = '/';
     }
   }
-  mkdir(buf, 0755);
+  if (mkdir(buf, 0755) != 0 && errno != EEXIST && !first_error) first_error = errno;
+  return first_error;
 }
 
-// $VAR/runnel or $HOME/fallback/runnel.
+// The user's home folder: $HOME, or else the one the user database gives; "" when neither
+// knows one.
+const char *home_folder() {
+  const char *home = getenv("HOME");
+  if (home && home[0] == '/') return home;
+  const struct passwd *pw = getpwuid(getuid());
+  if (pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+  return "";
+}
+
+// $VAR/runnel or <home>/fallback/runnel. With no home folder at all, the folder the game
+// was started from, and the player is told that settings and records are kept there.
 void xdg_folder(const char *var, const char *fallback, char *out, size_t size) {
   const char *base = getenv(var);
   if (base && base[0] == '/') {
     snprintf(out, size, "%s/runnel", base);
     return;
   }
-  const char *home = getenv("HOME");
-  if (home && home[0]) {
+  const char *home = home_folder();
+  if (home[0]) {
     snprintf(out, size, "%s/%s/runnel", home, fallback);
     return;
   }
-  snprintf(out, size, ".");
+  char cwd[900];
+  if (!getcwd(cwd, sizeof cwd)) snprintf(cwd, sizeof cwd, ".");
+  snprintf(out, size, "%s", cwd);
+  static bool told[2];
+  bool &said = told[strcmp(var, "XDG_CONFIG_HOME") == 0 ? 1 : 0];
+  if (!said) {
+    fprintf(stderr, "runnel: no home folder is known (HOME is not set and the user database has "
+                    "none) and %s is not set: the %s are kept in %s\n",
+            var, strcmp(var, "XDG_CONFIG_HOME") == 0 ? "settings (config.ini)" : "records",
+            out);
+    said = true;
+  }
 }
 
 }  // namespace
@@ -218,10 +244,10 @@ const char *user_dir() {
   if (!user_folder_chosen) {
     xdg_folder("XDG_DATA_HOME", ".local/share", user_folder, sizeof user_folder);
     user_folder_chosen = true;
-    make_path(user_folder);
+    const int error = make_path(user_folder);
     if (!is_dir(user_folder))
       fprintf(stderr, "runnel: cannot create the folder %s for the records (%s)\n",
-              user_folder, strerror(errno));
+              user_folder, strerror(error ? error : ENOTDIR));
   }
   return user_folder;
 }

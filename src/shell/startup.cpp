@@ -82,6 +82,20 @@ void release_all_buffers() {
   for (int i = release_hook_count; i-- > 0;) release_hooks[i]();
 }
 
+// Creates one folder of the GamePath setting (a name relative to the user's folder, or an
+// absolute one). An existing folder is no error; anything else is said, with its cause.
+static void make_game_folder(const char *name) {
+  char real[2048];
+  if (!resolve_user_path(name, real, sizeof real)) return;
+  if (mkdir(real, 0755) == 0 || errno == EEXIST) {
+    struct stat st;
+    if (stat(real, &st) == 0 && S_ISDIR(st.st_mode)) return;
+    fprintf(stderr, "runnel: %s is not a folder; the records cannot be kept there\n", real);
+    return;
+  }
+  fprintf(stderr, "runnel: cannot create the records folder %s (%s)\n", real, strerror(errno));
+}
+
 int make_directories(const char *path) {
   if (!path) return 0;
   char work[1024];
@@ -93,14 +107,16 @@ int make_directories(const char *path) {
     ++i;
   }
   if (!path[i]) return 0;
+  // The first component is a folder of its own too ("saves" of "saves\\scores\\"), unless it
+  // is the current folder, its parent, a drive ("D:") or the root of an absolute path.
+  const bool first_is_folder = i > 0 && strcmp(work, ".") != 0 && strcmp(work, "..") != 0 &&
+                               !(i == 2 && work[1] == ':');
+  if (first_is_folder) make_game_folder(work);
   work[i] = path[i];
   ++i;
   for (; path[i]; ++i) {
     if (i + 1 >= sizeof work) break;  // the rest would not fit the 1024-byte buffer
-    if (path[i] == '/' || path[i] == '\\') {
-      char real[2048];
-      if (resolve_user_path(work, real, sizeof real)) mkdir(real, 0755);
-    }
+    if (path[i] == '/' || path[i] == '\\') make_game_folder(work);
     work[i] = path[i];
   }
   return 1;

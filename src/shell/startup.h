@@ -22,8 +22,9 @@ void release_all_buffers();
 // Adds a function that release_all_buffers calls too (the level's buffers); once each.
 void add_release_hook(void (*release)());
 // Creates the folders of a GamePath-style path (both separators), left to right, each
-// component followed by a separator except the first one; relative paths lie inside the
-// user's data folder. Returns 1 when the path holds a separator, else 0.
+// component followed by a separator (the first one too, unless it is ".", "..", a drive or
+// the root); relative paths lie inside the user's data folder. A folder that cannot be made
+// is said on stderr with its cause. Returns 1 when the path holds a separator, else 0.
 int make_directories(const char *path);
 // Reads GamePath (already in game_path) and creates its folders.
 void read_game_path();
