@@ -2,7 +2,10 @@
 // the converter writes (read back with the game's own replay reader).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,13 @@ TEST(LevelsSolution, MalformedSolutionsAreRefusedWithLineAndReason) {
       {"a drag wider than the view", "10 bricks 10 50 400 50\n",
        "s.solution:1: bricks: the places do not fit in one view"},
       {"anything after end", "10 end\n20 bar 50 50\n", "s.solution:2: nothing may follow \"end\""},
+      // The game drops a use of a tool whose stock is spent (the fixture has no bonus).
+      {"more bars than the stock", "10 bar 50 50\n20 bar 60 50\n30 bar 70 50\n40 bar 80 50\n"
+       "50 bar 90 50\n60 bar 100 50\n",
+       "s.solution:6: bar: the level's stock holds 5 bars and no bonus gives more"},
+      {"more bombs than the stock", "10 bomb 50 50\n20 bomb 60 50\n30 bomb 70 50\n40 bomb 80 50\n"
+       "50 bomb 90 50\n60 bomb 100 50\n",
+       "s.solution:6: bomb: the level's stock holds 5 bombs and no bonus gives more"},
   };
   for (const BadSolution &c : cases) {
     std::string error;
@@ -104,6 +114,59 @@ TEST(LevelsSolution, MalformedSolutionsAreRefusedWithLineAndReason) {
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.what << "\n  got:      " << error
                                              << "\n  expected: " << c.message;
   }
+}
+
+// What the converter cannot see in the text alone, the game's own log of the presses it
+// performed tells: a solution with a click the game drops is refused with its line and the
+// reason, by the verification command that plays it.
+TEST(LevelsSolution, ClicksTheGameDropsAreRefusedWithLineAndReason) {
+  const std::string exe = std::string(RUNNEL_BINARY_DIR) + "/runnel_verify";
+  const std::string data = std::string(RUNNEL_BINARY_DIR) + "/data";
+  if (FILE *f = fopen(exe.c_str(), "rb")) {
+    fclose(f);
+  } else {
+    GTEST_SKIP() << "runnel_verify not built";
+  }
+  char folder[] = "/tmp/runnel_dropped_XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  struct Row {
+    const char *what;
+    int level;
+    const char *solution;
+    const char *message;
+  } rows[] = {
+      {"a second line while the first wall is laid", 22,
+       "300 bricks 154 74 202 86\n335 bricks 182 242 134 254\n",
+       "nivo22.solution:2: bricks at tick 335: the game does not perform it: a brick wall is "
+       "still being laid"},
+      {"the bricks chosen before their bonus bursts", 8, "10 bricks 132 128 196 155\n",
+       "nivo8.solution:1: bricks at tick 10: the game does not perform it: no tool is in hand"},
+  };
+  for (const Row &r : rows) {
+    const std::string base = std::string(folder) + "/nivo" + std::to_string(r.level);
+    const std::string copy = "cp '" + std::string(RUNNEL_SOURCE_DIR) + "/levels/nivo" +
+                             std::to_string(r.level) + ".txt' '" + base + ".txt'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    FILE *f = fopen((base + ".solution").c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs(r.solution, f);
+    fclose(f);
+    const std::string err = std::string(folder) + "/err.txt";
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + exe + "' --data '" +
+                            data + "' --solution '" + base + ".solution' >/dev/null 2>'" + err + "'";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << r.what;
+    EXPECT_EQ(WEXITSTATUS(rc), 2) << r.what;
+    std::string said;
+    if (FILE *e = fopen(err.c_str(), "r")) {
+      char buffer[1000];
+      size_t n = fread(buffer, 1, sizeof buffer - 1, e);
+      said.assign(buffer, n);
+      fclose(e);
+    }
+    EXPECT_NE(said.find(r.message), std::string::npos) << r.what << ": " << said;
+  }
+  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 // One frame of a written replay, as the game reads it back.

@@ -11,6 +11,7 @@
 #include "game/verify.h"
 #include "levels/level_source.h"
 #include "levels/solution.h"
+#include "objects/tools.h"
 #include "shell/paths.h"
 
 namespace {
@@ -95,6 +96,8 @@ int main(int argc, char **argv) {
   }
 
   int level = 0;
+  static SourceLevel source;
+  static Solution solution;
   std::string replay = args[1] ? args[1] : "";
   std::string temporary;
   if (solution_path) {
@@ -105,8 +108,6 @@ int main(int argc, char **argv) {
                    solution_path);
       return END_ERROR;
     }
-    static SourceLevel source;
-    static Solution solution;
     char error[400];
     if (!load_level_source(source_path.c_str(), &source, error, sizeof error) ||
         !load_solution(solution_path, source, &solution, error, sizeof error)) {
@@ -152,5 +153,23 @@ int main(int argc, char **argv) {
   if (!temporary.empty()) std::remove(temporary.c_str());
   print_end_state(report, stdout);
   if (report.status == END_ERROR) std::fprintf(stderr, "runnel_verify: %s\n", report.note);
+  if (solution_path && !idle && report.status != END_ERROR) {
+    // Every action of the solution must be one the game really performed: a click the game
+    // drops (a brick line during the lock-out, an empty stock, ...) would make the solution
+    // say more than the replay does.
+    static int outcomes[MAX_TOOL_USES];
+    for (int i = 0; i < tool_use_count; ++i) outcomes[i] = tool_uses[i].outcome;
+    int outcome = 0;
+    const int dropped = first_unperformed_action(solution, outcomes, tool_use_count, &outcome);
+    if (dropped >= 0) {
+      const SolutionAction &a = solution.actions[dropped];
+      static const char *const names[] = {"bar", "bomb", "bricks", "end"};
+      std::fprintf(stderr, "runnel_verify: %s:%d: %s at tick %d: the game does not perform it: %s\n",
+                   solution_path, a.line, names[a.kind], a.tick,
+                   outcome < 0 ? "the click never reached the playfield during play"
+                               : tool_use_outcome_text(outcome));
+      return END_ERROR;
+    }
+  }
   return report.status;
 }

@@ -14,6 +14,8 @@ int current_tool = TOOL_NONE;
 int button_was_up = 1;
 PlacedTool placed_tools[MAX_PLACED_TOOLS];
 int placed_tool_count = 0;
+ToolUse tool_uses[MAX_TOOL_USES];
+int tool_use_count = 0;
 
 namespace {
 
@@ -107,7 +109,21 @@ bool make_outline(const uint8_t *inside, int stride) {
   return any;
 }
 
+void log_tool_use(int outcome) {
+  if (tool_use_count >= MAX_TOOL_USES) return;
+  tool_uses[tool_use_count++] = {static_cast<int32_t>(level_ticks), current_tool, outcome};
+}
+
+// What use_tool_on_playfield below makes of a press, in its own order of checks.
+int outcome_of_press() {
+  if (placed_tool_count >= MAX_PLACED_TOOLS) return USE_TABLE_FULL;
+  if (current_tool == TOOL_NONE) return USE_NO_TOOL;
+  if (current_tool == TOOL_BRICK && brick_line_state != -1) return USE_LINE_BUSY;
+  return stock_of(current_tool) > 0 ? USE_DONE : USE_NO_STOCK;
+}
+
 void use_tool_on_playfield(int x, int y) {
+  log_tool_use(outcome_of_press());
   if (placed_tool_count >= MAX_PLACED_TOOLS) return;
   if (current_tool == TOOL_BAR && bars_left > 0) {
     spend_stock(STOCK_BARS);
@@ -149,7 +165,20 @@ void mark_bar(const PlacedTool &t, int steps) {
 
 } // namespace
 
+const char *tool_use_outcome_text(int outcome) {
+  switch (outcome) {
+  case USE_DONE: return "done";
+  case USE_NO_TOOL: return "no tool is in hand (none was chosen, or its stock was empty)";
+  case USE_NO_STOCK: return "the stock of that tool is empty";
+  case USE_LINE_BUSY: return "a brick wall is still being laid (a new line waits until it is done)";
+  case USE_TABLE_FULL: return "too many bars and bombs are still at work";
+  case USE_LINE_DROPPED: return "the brick line was released off the view";
+  default: return "unknown";
+  }
+}
+
 void reset_tools() {
+  tool_use_count = 0;
   current_tool = TOOL_NONE;
   button_was_up = 1;
   placed_tool_count = 0;
@@ -162,6 +191,10 @@ void reset_tools() {
 
 void handle_tool_mouse(int buttons, int x, int y) {
   if (!buttons) {
+    // A line let go of while the pointer is off the view is laid nowhere.
+    if (brick_line_state >= 0 && brick_line_step != 1 && tool_use_count > 0 &&
+        tool_uses[tool_use_count - 1].tool == TOOL_BRICK)
+      tool_uses[tool_use_count - 1].outcome = USE_LINE_DROPPED;
     brick_line_release();
     button_was_up = 1;
   }

@@ -19,7 +19,29 @@ extern int button_was_up;         // the left button was seen up since the last 
 extern PlacedTool placed_tools[MAX_PLACED_TOOLS];
 extern int placed_tool_count;
 
-// A fresh level: no tool chosen, nothing placed, the button counted as up.
+// What became of each press on the playfield during an attempt, in order: the tool-use log.
+// It tells a level's author which clicks of a written solution the game really performed
+// (the solution checker reads it); play does not depend on it.
+enum ToolUseOutcome {
+  USE_DONE = 0,      // a bar or bomb placed, or a brick line begun and released on the view
+  USE_NO_TOOL,       // no tool in hand (none chosen, or its stock ran out)
+  USE_NO_STOCK,      // the tool in hand has no stock left
+  USE_LINE_BUSY,     // a brick wall is still being laid: a new line waits until it is done
+  USE_TABLE_FULL,    // MAX_PLACED_TOOLS bars and bombs are still at work
+  USE_LINE_DROPPED,  // the brick line was released off the view and laid nowhere
+};
+struct ToolUse {
+  int32_t tick;     // level clock (whole ticks) at the press
+  int32_t tool;     // the tool in hand at the press (TOOL_NONE .. TOOL_BRICK)
+  int32_t outcome;  // ToolUseOutcome
+};
+constexpr int MAX_TOOL_USES = 128;
+extern ToolUse tool_uses[MAX_TOOL_USES];
+extern int tool_use_count;  // presses logged this attempt (later ones are not logged)
+// Words for an outcome ("a brick wall is still being laid", ...).
+const char *tool_use_outcome_text(int outcome);
+
+// A fresh level: no tool chosen, nothing placed, the button counted as up, the log empty.
 void reset_tools();
 
 // The mouse in play: tool choice on the panel, placing bars and bombs, and driving the

@@ -215,8 +215,53 @@ bool parse_solution(const char *file, const char *text, size_t length, const Sou
       return fail(error, error_size, file, line, "more than %d actions", kMaxSolutionActions);
     out->actions[out->count++] = a;
   }
+  // No more uses of a tool than its stock holds, unless a bonus may bring more (how many
+  // the game then performs, the check against its own log tells).
+  bool bonus_gives[3] = {false, false, false};  // bars, bombs, bricks
+  for (int b = 0; b < src.bonus_count; ++b) {
+    const int kind = src.bonuses[b].kind;  // 0 bombs, 1 bars, 2 bricks, 7 random
+    if (kind == 1 || kind == 7) bonus_gives[0] = true;
+    if (kind == 0 || kind == 7) bonus_gives[1] = true;
+    if (kind == 2 || kind == 7) bonus_gives[2] = true;
+  }
+  const int stock[3] = {src.bars, src.bombs, src.bricks};
+  const int kinds[3] = {ACTION_BAR, ACTION_BOMB, ACTION_BRICKS};
+  const char *plural[3] = {"bars", "bombs", "brick lines"};
+  for (int k = 0; k < 3; ++k) {
+    if (bonus_gives[k]) continue;
+    int used = 0;
+    for (int i = 0; i < out->count; ++i) {
+      if (out->actions[i].kind != kinds[k]) continue;
+      ++used;
+      // Bricks: any stock lays at least one line; bars and bombs one each.
+      const int allowed = k == 2 ? (stock[k] > 0 ? kMaxSolutionActions : 0) : stock[k];
+      if (used > allowed)
+        return fail(error, error_size, file, out->actions[i].line,
+                    "%s: the level's stock holds %d %s and no bonus gives more, so the game "
+                    "drops this one", kActionNames[kinds[k]], stock[k],
+                    k == 2 ? "bricks" : plural[k]);
+    }
+  }
   Schedule plan;
   return schedule(file, src, *out, &plan, error, error_size);
+}
+
+int first_unperformed_action(const Solution &s, const int *outcomes, int count, int *outcome) {
+  int press = 0;
+  for (int i = 0; i < s.count; ++i) {
+    if (s.actions[i].kind == ACTION_END) continue;
+    if (press >= count) {
+      *outcome = -1;
+      return i;
+    }
+    if (outcomes[press] != 0) {
+      *outcome = outcomes[press];
+      return i;
+    }
+    ++press;
+  }
+  *outcome = 0;
+  return -1;
 }
 
 bool load_solution(const char *path, const SourceLevel &src, Solution *out, char *error,

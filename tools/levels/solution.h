@@ -33,6 +33,12 @@ bool parse_solution(const char *file_name, const char *text, size_t length,
 bool load_solution(const char *path, const SourceLevel &src, Solution *out, char *error,
                    size_t error_size);
 
+// The index of the first action of `s` (its "end" aside) that the game did not perform, from
+// the game's log of what became of each press on the playfield (`outcomes`, `count` of them,
+// in order; 0 means done): -1 when every action was performed. *outcome receives the
+// outcome of that press, or -1 when the game never logged one for it.
+int first_unperformed_action(const Solution &s, const int *outcomes, int count, int *outcome);
+
 // Frame time written into every replay frame: 17 ms gives one clock tick and one water step
 // per frame.
 constexpr int kReplayFrameMs = 17;
