@@ -144,12 +144,13 @@ TEST_F(GameRun, BadCommandLinesAndReplaysGiveClearMessages) {
       {"--replay '" + root + "/nul.txt'", 2, "nul.txt:4: the line holds a NUL byte"},
       // A pipe is refused at once instead of waiting for a writer.
       {"--replay '" + root + "/fifo'", 2, "is not a regular file"},
+      {"--replay /dev/zero", 2, "is not a regular file"},
       // The outputs never overwrite the replay being played.
       {"--replay '" + root + "/quit.txt' --frame-hashes '" + root + "/quit.txt'", 2,
-       "--frame-hashes " + root + "/quit.txt is the replay being played"},
-      {"--replay '" + root + "/quit.txt' --frame-hashes '" + root + "/same.txt'", 2, "is the replay being played"},
+       "--frame-hashes " + root + "/quit.txt is the replay of this run"},
+      {"--replay '" + root + "/quit.txt' --frame-hashes '" + root + "/same.txt'", 2, "is the replay of this run"},
       {"--replay '" + root + "/quit.txt' --end-state '" + root + "/quit.txt'", 2,
-       "--end-state " + root + "/quit.txt is the replay being played"},
+       "--end-state " + root + "/quit.txt is the replay of this run"},
   };
   for (const Row &r : rows) {
     GameResult res = run("--data '" + data + "' " + r.args);

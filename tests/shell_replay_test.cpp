@@ -18,7 +18,8 @@ FILE *text_file(const std::string &text) {
 std::vector<ReplayFrame> read_all(const std::string &text, uint32_t *seed, std::string *error) {
   std::vector<ReplayFrame> frames;
   FILE *f = text_file(text);
-  int line = 0, idle = 0;
+  int line = 0;
+  ReplayIdle idle = {};
   char err[256] = "";
   if (!replay_read_header(f, seed, &line, err, sizeof err)) {
     *error = std::to_string(line) + ": " + err;
@@ -151,7 +152,8 @@ TEST(ReplayFormat, WrittenFramesReadBackTheSame) {
   replay_write_frame(f, a);
   rewind(f);
   uint32_t seed = 0;
-  int line = 0, idle = 0;
+  int line = 0;
+  ReplayIdle idle = {};
   char err[256];
   ASSERT_TRUE(replay_read_header(f, &seed, &line, err, sizeof err));
   EXPECT_EQ(seed, 123456u);
@@ -190,7 +192,8 @@ TEST(ReplayFormat, EveryKeyValueReadsBackAsWritten) {
   }
   rewind(f);
   uint32_t seed = 0;
-  int line = 0, idle = 0;
+  int line = 0;
+  ReplayIdle idle = {};
   char err[256];
   ASSERT_TRUE(replay_read_header(f, &seed, &line, err, sizeof err));
   for (int first = 0; first < kKeys; first += kPerFrame) {
