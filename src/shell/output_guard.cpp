@@ -41,9 +41,33 @@ int entry_count = 0;
 bool any_failure = false;
 const char *program = "runnel";  // names the messages
 
-void key_of(const char *path, FileKey *k) {
+// A link to nothing names the file it would create: its target, read link by link.
+bool follow_dangling_link(const char *path, char *out, size_t out_size) {
+  char link[1024], target[1024];
+  snprintf(link, sizeof link, "%s", path);
+  bool followed = false;
+  struct stat st;
+  for (int hops = 0; hops < 40 && lstat(link, &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0) break;
+    target[n] = 0;
+    const char *slash = strrchr(link, '/');
+    const int made = target[0] == '/' || !slash
+                         ? snprintf(out, out_size, "%s", target)
+                         : snprintf(out, out_size, "%.*s/%s", (int)(slash - link), link, target);
+    if (made < 0 || (size_t)made >= out_size || (size_t)made >= sizeof link) return false;
+    memcpy(link, out, (size_t)made + 1);
+    followed = true;
+  }
+  return followed;
+}
+
+void key_of(const char *given, FileKey *k) {
   *k = FileKey{};
   struct stat st;
+  char resolved[1024];
+  const char *path = given;
+  if (stat(path, &st) != 0 && follow_dangling_link(given, resolved, sizeof resolved)) path = resolved;
   if (stat(path, &st) == 0) {
     k->exists = true;
     k->dev = st.st_dev;
@@ -61,7 +85,8 @@ void key_of(const char *path, FileKey *k) {
   } else {
     snprintf(folder, sizeof folder, "%.*s", (int)(slash - path), path);
   }
-  snprintf(k->name, sizeof k->name, "%s", slash ? slash + 1 : path);
+  const int made = snprintf(k->name, sizeof k->name, "%s", slash ? slash + 1 : path);
+  if (made < 0 || (size_t)made >= sizeof k->name) return;  // no such name: compares with nothing
   if (stat(folder, &st) == 0) {
     k->folder_known = true;
     k->folder_dev = st.st_dev;

@@ -327,6 +327,7 @@ int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, ReplayIdle *idle, 
           return -1;
         }
         if (a > REPLAY_MAX_IDLE_FRAMES - idle->total) {
+          idle->over = true;
           snprintf(err, err_size,
                    "the idle frames of this replay add up to more than %ld, more than the longest "
                    "clocks of all the levels need",
@@ -451,6 +452,7 @@ void replay_write_frame(FILE *f, const ReplayFrame &frame) {
 // ---- Playback --------------------------------------------------------------------------
 
 bool replay_open(const char *path) {
+  replay_error = false;
   // Opened without waiting, so that a pipe or a device is refused instead of blocking.
   char why[1400];
   replay_file = open_input_file(path, "replay", REPLAY_MAX_BYTES, why, sizeof why);
@@ -470,6 +472,25 @@ bool replay_open(const char *path) {
   replay_idle = {};
   replay_error = false;
   frames_run = 0;
+  // The idle frames of the whole file are counted before any runs: a replay that would idle
+  // past the bound is refused at once instead of after hours of frames. Other faults are
+  // left for play to meet, at their frame.
+  const long start = ftell(replay_file);
+  int line = replay_line;
+  ReplayIdle scan = {};
+  static ReplayFrame scratch;
+  int r;
+  while ((r = replay_read_frame(replay_file, &scratch, &line, &scan, err, sizeof err)) > 0)
+    if (scan.pending > 1) scan.pending = 1;  // the repeats themselves need no reading
+  if (r < 0 && scan.over) {
+    snprintf(replay_error_message, sizeof replay_error_message, "%s:%d: %s", path, line, err);
+    fprintf(stderr, "runnel: %s\n", replay_error_message);
+    replay_error = true;
+    fclose(replay_file);
+    replay_file = nullptr;
+    return false;
+  }
+  fseek(replay_file, start, SEEK_SET);
   return true;
 }
 

@@ -49,8 +49,8 @@ constexpr long REPLAY_MAX_BYTES = 64L << 20;
 // units of 72 ticks, a frame a tick at the usual 17 ms frames; waiting that out on each of
 // the 50 levels, with 2,000 frames a level for its overview, result screens and the menus
 // between, needs fewer than 600,000 idle frames. A file asking for more (a handful of lines
-// could otherwise keep the game busy for hours) is refused at the "idle" line that passes
-// the bound, before its frames are run.
+// could otherwise keep the game busy for hours) is refused, naming the "idle" line that
+// passes the bound; replay_open finds it before any frame runs.
 constexpr long REPLAY_MAX_IDLE_FRAMES = 50L * (138 * 72 + 2000);
 
 struct ReplayFrame {
@@ -70,6 +70,7 @@ bool replay_read_header(FILE *f, uint32_t *seed, int *line, char *err, size_t er
 struct ReplayIdle {
   int pending;  // 0 until a frame has been read, then 1 + the "idle" repeats still due
   long total;   // idle frames asked for so far
+  bool over;    // the last error was an "idle" line past REPLAY_MAX_IDLE_FRAMES
 };
 // Reads the next frame (its "frame" line and events up to the next "frame" line or the
 // end). Returns 1 with a frame, 0 at the end of the file, -1 on a malformed line or idle
@@ -82,7 +83,9 @@ void replay_write_frame(FILE *f, const ReplayFrame &frame);
 // ---- The game's replay source and recorder ---------------------------------------------
 
 // Opens a replay for playback; prints a clear message and returns false when the file
-// is missing, is no regular file, is larger than REPLAY_MAX_BYTES or its header is wrong.
+// is missing, is no regular file, is larger than REPLAY_MAX_BYTES, its header is wrong or
+// its idle frames add up to more than REPLAY_MAX_IDLE_FRAMES (the file is read through once
+// for that, so that such a replay runs no frame; replay_failed() then tells).
 // The replay is an input of the run (shell/output_guard.h): no output may overwrite it.
 bool replay_open(const char *path);
 // Closes the replay being played, if any.
