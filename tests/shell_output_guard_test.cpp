@@ -171,6 +171,9 @@ TEST_F(RunFiles, OutputsNeverShareAFileAndRecordKeepsAnExistingOne) {
       {"--level 1 --record kept.rpl", "the file exists; it is not overwritten (add --force"},
       {level + "--force", "--force goes with --record"},
       {level + "--frame-hashes pipe", "a pipe that nothing reads"},
+      // Standard output on a full disk.
+      {level + "--end-state - >/dev/full", "--end-state: cannot write standard output: No space left on device"},
+      {level + "--frame-hashes - --end-state - >/dev/full", "cannot write standard output: No space left on device"},
   };
   for (const Row &r : rows) {
     const Ran run = game(r.args);

@@ -285,8 +285,12 @@ bool output_check(FILE *f) {
   Entry *e = entry_of_file(f);
   if (e && e->failed) return false;
   if (!ferror(f)) return true;
-  if (e) report(e, errno);
-  else output_failure("an output", "?", errno);
+  // The reason, fresh: what is still buffered is tried once more.
+  int error = errno;
+  errno = 0;
+  if (fflush(f) != 0 && errno) error = errno;
+  if (e) report(e, error);
+  else output_failure("an output", "?", error);
   return false;
 }
 
@@ -309,10 +313,8 @@ bool output_close(FILE *f) {
     if (e) report(e, error);
     else output_failure("an output", "?", error);
   }
-  if (e) {
-    e->file = nullptr;
-    if (f == stdout) e->key = FileKey{};  // standard output is not a file of its own
-  }
+  // Standard output stays known (another output may share it and close it later).
+  if (e && f != stdout) e->file = nullptr;
   return ok;
 }
 
