@@ -169,6 +169,8 @@ TEST_F(RunFiles, OutputsNeverShareAFileAndRecordKeepsAnExistingOne) {
       {level + "--frame-hashes frames/frame000001.bmp --frames-out frames --frames 1",
        "frames/frame000001.bmp is also the file of --frame-hashes"},
       {"--level 1 --record kept.rpl", "the file exists; it is not overwritten (add --force"},
+      // The records are saved through a copy renamed over them: a recording there would go.
+      {level + "--frame-hashes xdg/runnel/score.kmo.tmp", "is the records file's save copy of this run"},
       {level + "--force", "--force goes with --record"},
       {level + "--frame-hashes pipe", "a pipe that nothing reads"},
       // Standard output on a full disk.

@@ -169,12 +169,22 @@ void add_setting_inputs(bool with_records) {
   char name[256];
   snprintf(name, sizeof name, ".\\%stexte.ini", menu_path);
   if (resolve_data_path(name, path, sizeof path)) guard_add_input("the menu texts", path);
-  if (with_records && records_file_path(path, sizeof path)) guard_add_input("the records file", path);
+  if (with_records && records_file_path(path, sizeof path)) {
+    guard_add_input("the records file", path);
+    // Saves write "<records>.tmp" and rename it over the file: an output there would be
+    // replaced under the game's feet.
+    const size_t n = strlen(path);
+    if (n + 4 < sizeof path) {
+      memcpy(path + n, ".tmp", 5);
+      guard_add_input("the records file's save copy", path);
+    }
+  }
 }
 
 FILE *end_state_file = nullptr;
 
-// Closes every output; false when one of them lost what was written to it.
+// Closes every output; one that lost what was written to it says so and marks the run
+// failed (output_failed()).
 void close_outputs() {
   record_close();
   frame_output_close();
