@@ -220,7 +220,8 @@ char *as_text(const uint8_t *data, size_t size) {
 // Reads a replay text through the game's reader; false when it refuses a line.
 bool replay_text_reads(FILE *f, char *err, size_t err_size) {
   uint32_t seed = 0;
-  int line = 0, idle = 0;
+  int line = 0;
+  ReplayIdle idle = {};
   if (!replay_read_header(f, &seed, &line, err, err_size)) return false;
   for (int n = 0; n < 200000; ++n) {
     int r = replay_read_frame(f, &frame_a, &line, &idle, err, err_size);
@@ -302,7 +303,8 @@ int fuzz_replay(const uint8_t *data, size_t size) {
   }
   char err[256];
   uint32_t seed = 0;
-  int line = 0, idle = 0, frames = 0;
+  int line = 0, frames = 0;
+  ReplayIdle idle = {};
   if (replay_read_header(in, &seed, &line, err, sizeof err)) {
     replay_write_header(out, seed);
     while (frames < MAX_REPLAY_FRAMES && replay_read_frame(in, &frame_a, &line, &idle, err, sizeof err) == 1) {
@@ -316,7 +318,8 @@ int fuzz_replay(const uint8_t *data, size_t size) {
     rewind(in);
     FILE *again = fmemopen(written, written_size, "r");
     uint32_t seed2 = 0;
-    int line1 = 0, line2 = 0, idle1 = 0, idle2 = 0;
+    int line1 = 0, line2 = 0;
+    ReplayIdle idle1 = {}, idle2 = {};
     if (!again || !replay_read_header(in, &seed, &line1, err, sizeof err) ||
         !replay_read_header(again, &seed2, &line2, err, sizeof err) || seed2 != seed)
       fuzz_failure("replay: the written header does not read back");

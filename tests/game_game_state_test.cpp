@@ -70,7 +70,8 @@ class GameStateReplay : public ::testing::Test {
     std::string text = "runnel-replay 1\nseed 1\n" + body;
     FILE *f = fmemopen(text.data(), text.size(), "r");
     uint32_t seed = 0;
-    int line = 0, idle = 0;
+    int line = 0;
+    ReplayIdle idle = {};
     char err[256] = "";
     std::vector<Snap> snaps;
     if (!replay_read_header(f, &seed, &line, err, sizeof err)) {

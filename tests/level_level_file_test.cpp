@@ -187,15 +187,19 @@ TEST(LevelFile, PaddingBeyondTheCountsIsNotChecked) {
   EXPECT_EQ(level_data.doors[5].kind, 77);
 }
 
-TEST(LevelFile, MissingFileSaysSoOnStandardOutput) {
+TEST(LevelFile, MissingFileSaysSoWithItsNameOnStandardError) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "runnel_level_file_test";
   fs::remove_all(dir);
   fs::create_directories(dir / "Graphics");
   set_data_dir(dir.string().c_str());
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(load_level_file("Graphics\\Nivo404.qmx"), LEVEL_FILE_MISSING);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Erreur de fichier\n");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(err.rfind("Erreur de fichier: Graphics\\Nivo404.qmx", 0), 0u) << err;
+  EXPECT_NE(err.find(dir.string()), std::string::npos) << err;
 
   // The same file present (any letter case) loads.
   LevelImage img = good_image();

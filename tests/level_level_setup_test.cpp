@@ -424,7 +424,7 @@ TEST(SetupLevel, RefusesWhatTheViewCannotShow) {
     const char *message;  // part of what is printed
   };
   const Row rows[] = {
-      {"missing level file", [](LevelFiles &) {}, SETUP_FILE_MISSING, "Erreur de fichier\n"},
+      {"missing level file", [](LevelFiles &) {}, SETUP_FILE_MISSING, "Erreur de fichier: Graphics\\Nivo"},
       {"missing decor picture", [](LevelFiles &f) { f.decor = false; }, SETUP_PICTURE_INVALID, "decor picture"},
       {"decor narrower than the view", [](LevelFiles &f) { f.w = 254; }, SETUP_PICTURE_INVALID, "at least 256 x 200"},
       {"background lower than the view", [](LevelFiles &f) { f.uh = 199; }, SETUP_PICTURE_INVALID, "at least 256 x 200"},

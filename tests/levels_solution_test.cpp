@@ -181,7 +181,8 @@ std::vector<ReadFrame> replay_of(const Solution *s) {
   write_solution_replay(fixture_level(), s, f);
   rewind(f);
   uint32_t seed = 0;
-  int line = 0, pending = 0;
+  int line = 0;
+  ReplayIdle pending = {};
   char err[200] = "";
   EXPECT_TRUE(replay_read_header(f, &seed, &line, err, sizeof err)) << err;
   EXPECT_EQ(seed, kReplaySeed);

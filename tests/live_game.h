@@ -39,6 +39,10 @@ for i in $(seq 200); do [ -s "$root/display" ] && break; sleep 0.05; done
 n=$(head -1 "$root/display")
 export DISPLAY=:$n SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$root/xdg" XDG_CONFIG_HOME="$root/cfg"
 unset SDL_VIDEODRIVER
+# On a real display the leak report needs whole stacks to tell the window system's own
+# allocations apart (scripts/lsan.supp names the X11 function, not the whole library); the
+# quick unwinder stops at the first library built without frame pointers.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
 "$game" --data "$data" --record "$root/rec.txt" --frame-hashes "$root/live.txt" -windowed $extra > "$root/out.txt" 2>&1 &
 gpid=$!
 # Waits on what the game has shown (its frame hashes, one line a frame), not on the clock.

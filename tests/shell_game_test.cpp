@@ -127,6 +127,8 @@ TEST_F(GameRun, BadCommandLinesAndReplaysGiveClearMessages) {
   write_text(root + "/nul.txt", std::string("runnel-replay 1\nseed 1\nframe 16 0 0\nkey-down a\0\n", 47));
   write_text(root + "/quit.txt", "runnel-replay 1\nseed 1\nframe 16 0 0\nquit\n");
   ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0644), 0);
+  write_text(root + "/huge.txt", "runnel-replay 1\nseed 1\n");
+  ASSERT_EQ(truncate((root + "/huge.txt").c_str(), (64L << 20) + 1), 0);  // sparse: no disk used
   ASSERT_EQ(symlink((root + "/quit.txt").c_str(), (root + "/same.txt").c_str()), 0);
   const Bytes replay_before = read_file(root + "/quit.txt");
   struct Row {
@@ -144,12 +146,15 @@ TEST_F(GameRun, BadCommandLinesAndReplaysGiveClearMessages) {
       {"--replay '" + root + "/nul.txt'", 2, "nul.txt:4: the line holds a NUL byte"},
       // A pipe is refused at once instead of waiting for a writer.
       {"--replay '" + root + "/fifo'", 2, "is not a regular file"},
+      {"--replay /dev/zero", 2, "is not a regular file"},
+      // Larger than any recording of a game: refused before a byte of it is read.
+      {"--replay '" + root + "/huge.txt'", 2, "is larger than 67108864 bytes"},
       // The outputs never overwrite the replay being played.
       {"--replay '" + root + "/quit.txt' --frame-hashes '" + root + "/quit.txt'", 2,
-       "--frame-hashes " + root + "/quit.txt is the replay being played"},
-      {"--replay '" + root + "/quit.txt' --frame-hashes '" + root + "/same.txt'", 2, "is the replay being played"},
+       "--frame-hashes " + root + "/quit.txt is the replay of this run"},
+      {"--replay '" + root + "/quit.txt' --frame-hashes '" + root + "/same.txt'", 2, "is the replay of this run"},
       {"--replay '" + root + "/quit.txt' --end-state '" + root + "/quit.txt'", 2,
-       "--end-state " + root + "/quit.txt is the replay being played"},
+       "--end-state " + root + "/quit.txt is the replay of this run"},
   };
   for (const Row &r : rows) {
     GameResult res = run("--data '" + data + "' " + r.args);

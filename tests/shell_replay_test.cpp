@@ -18,7 +18,8 @@ FILE *text_file(const std::string &text) {
 std::vector<ReplayFrame> read_all(const std::string &text, uint32_t *seed, std::string *error) {
   std::vector<ReplayFrame> frames;
   FILE *f = text_file(text);
-  int line = 0, idle = 0;
+  int line = 0;
+  ReplayIdle idle = {};
   char err[256] = "";
   if (!replay_read_header(f, seed, &line, err, sizeof err)) {
     *error = std::to_string(line) + ": " + err;
@@ -116,6 +117,10 @@ TEST(ReplayFormat, MalformedFilesGiveTheLineAndReason) {
       {"runnel-replay 1\nseed 1\nframe 16 1 2\nquit now\n", "4: \"quit\" takes nothing"},
       {"runnel-replay 1\nseed 1\nframe 16 1 2\nfocus-lost 1\n", "4: \"focus-lost\" takes nothing"},
       {"runnel-replay 1\nseed 1\nframe 16 1 2\nidle x\n", "4: expected \"idle N\""},
+      // Idling past what every level's longest clock needs.
+      {"runnel-replay 1\nseed 1\nframe 16 1 2\nidle 596801\n",
+       "4: the idle frames of this replay add up to more than 596800"},
+      {"runnel-replay 1\nseed 1\nframe 16 1 2\nidle 100000000\n", "4: the idle frames of this replay"},
       // Idle frames repeat the frame above them: before the first one there is none.
       {"runnel-replay 1\nseed 1\nidle 3\nframe 16 1 2\n", "3: \"idle\" needs a \"frame\" line above it"},
       {"runnel-replay 1\nseed 1\nidle 0\n", "3: \"idle\" needs a \"frame\" line above it"},
@@ -131,6 +136,39 @@ TEST(ReplayFormat, MalformedFilesGiveTheLineAndReason) {
     std::string error;
     read_all(r.text, &seed, &error);
     EXPECT_EQ(error.substr(0, r.error_start.size()), r.error_start) << r.text.substr(0, 60);
+  }
+}
+
+// The bound is on the idle frames of the whole file, however they are split into lines.
+TEST(ReplayFormat, IdleFramesOfAFileAreBoundedInTotal) {
+  struct Row {
+    std::string idle_lines;
+    long frames;     // frames read before the end or the refusal
+    int error_line;  // 0: the file is read to its end
+  } rows[] = {
+      {"idle 596800\n", 1 + 596800, 0},
+      {"idle 300000\nframe 16 0 0\nidle 296800\n", 1 + 300000 + 1 + 296800, 0},
+      {"idle 300000\nframe 16 0 0\nidle 296801\n", 1 + 300000 + 1, 6},
+      {"idle 596800\nframe 16 0 0\nidle 0\nframe 16 0 0\nidle 1\n", 1 + 596800 + 1 + 1, 8},
+  };
+  for (const Row &r : rows) {
+    FILE *f = text_file("runnel-replay 1\nseed 1\nframe 16 0 0\n" + r.idle_lines);
+    uint32_t seed;
+    int line = 0;
+    char err[256] = "";
+    ASSERT_TRUE(replay_read_header(f, &seed, &line, err, sizeof err));
+    static ReplayFrame frame;
+    ReplayIdle idle = {};
+    long frames = 0;
+    int got;
+    while ((got = replay_read_frame(f, &frame, &line, &idle, err, sizeof err)) == 1) ++frames;
+    fclose(f);
+    EXPECT_EQ(frames, r.frames) << r.idle_lines;
+    EXPECT_EQ(got, r.error_line ? -1 : 0) << r.idle_lines;
+    EXPECT_EQ(idle.over, r.error_line != 0) << r.idle_lines;
+    if (r.error_line) {
+      EXPECT_EQ(line, r.error_line) << r.idle_lines << err;
+    }
   }
 }
 
@@ -151,7 +189,8 @@ TEST(ReplayFormat, WrittenFramesReadBackTheSame) {
   replay_write_frame(f, a);
   rewind(f);
   uint32_t seed = 0;
-  int line = 0, idle = 0;
+  int line = 0;
+  ReplayIdle idle = {};
   char err[256];
   ASSERT_TRUE(replay_read_header(f, &seed, &line, err, sizeof err));
   EXPECT_EQ(seed, 123456u);
@@ -190,7 +229,8 @@ TEST(ReplayFormat, EveryKeyValueReadsBackAsWritten) {
   }
   rewind(f);
   uint32_t seed = 0;
-  int line = 0, idle = 0;
+  int line = 0;
+  ReplayIdle idle = {};
   char err[256];
   ASSERT_TRUE(replay_read_header(f, &seed, &line, err, sizeof err));
   for (int first = 0; first < kKeys; first += kPerFrame) {

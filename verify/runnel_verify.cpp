@@ -3,6 +3,7 @@
 // state of the attempt. With --solution it first turns a level solution into that replay.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "levels/level_source.h"
 #include "levels/solution.h"
 #include "objects/tools.h"
+#include "shell/output_guard.h"
 #include "shell/paths.h"
 
 namespace {
@@ -31,8 +33,12 @@ void usage(FILE *out) {
       "--solution turns a level solution (levels/nivoN.solution, with nivoN.txt beside\n"
       "it) into a replay and verifies it on level N; --idle makes the idle run instead\n"
       "(start pressed, nothing else); --write-replay keeps the replay in OUT (- for\n"
-      "standard output, and then nothing is verified).\n"
-      "Exit status: 0 won, 1 lost, 2 bad arguments or input, 3 the attempt did not end.\n",
+      "standard output, and then nothing is verified); OUT is never the solution or\n"
+      "its level source.\n"
+      "Inputs must be regular files (no pipe, device or folder) of a sane size: a replay\n"
+      "at most 64 MiB, a level source 1 MiB, a solution 64 KiB.\n"
+      "Exit status: 0 won, 1 lost, 2 bad arguments or input, or an output that could\n"
+      "not be written, 3 the attempt did not end.\n",
       out);
 }
 
@@ -54,7 +60,15 @@ int solution_level(const char *path, std::string *source) {
 
 } // namespace
 
+// Writes the replay of a solution into a file opened for it; false, with a message, when
+// it could not be written whole.
+bool write_replay_file(const SourceLevel &source, const Solution *solution, FILE *out) {
+  write_solution_replay(source, solution, out);
+  return output_close(out);
+}
+
 int main(int argc, char **argv) {
+  guard_set_program("runnel_verify");
   const char *data = nullptr;
   const char *solution_path = nullptr;
   const char *write_replay = nullptr;
@@ -108,35 +122,45 @@ int main(int argc, char **argv) {
                    solution_path);
       return END_ERROR;
     }
-    char error[400];
+    char error[1400];
+    guard_reset();
+    guard_add_input("the solution", solution_path);
+    guard_add_input("the level source", source_path.c_str());
     if (!load_level_source(source_path.c_str(), &source, error, sizeof error) ||
         !load_solution(solution_path, source, &solution, error, sizeof error)) {
       std::fprintf(stderr, "runnel_verify: %s\n", error);
       return END_ERROR;
     }
-    if (write_replay && std::strcmp(write_replay, "-") == 0) {
-      write_solution_replay(source, idle ? nullptr : &solution, stdout);
-      return 0;
-    }
+    const Solution *played = idle ? nullptr : &solution;
     if (write_replay) {
-      replay = write_replay;
-    } else {
-      char pattern[] = "/tmp/runnel-solution-XXXXXX";
-      const int fd = mkstemp(pattern);
-      if (fd < 0) {
-        std::perror("runnel_verify: cannot create a temporary replay");
-        return END_ERROR;
-      }
-      close(fd);
-      replay = temporary = pattern;
+      // Never over the solution or its source, nor a folder; a write error stops here.
+      FILE *out = output_open("--write-replay", write_replay, false);
+      if (!out || !write_replay_file(source, played, out)) return END_ERROR;
+      if (std::strcmp(write_replay, "-") == 0) return 0;
     }
-    FILE *out = std::fopen(replay.c_str(), "w");
+    // The replay played is a file of its own, whatever OUT is (a pipe, a device).
+    char pattern[] = "/tmp/runnel-solution-XXXXXX";
+    const int fd = mkstemp(pattern);
+    FILE *out = fd < 0 ? nullptr : fdopen(fd, "w");
     if (!out) {
-      std::fprintf(stderr, "runnel_verify: cannot write %s\n", replay.c_str());
+      std::fprintf(stderr, "runnel_verify: cannot create a temporary replay in /tmp: %s\n",
+                   std::strerror(errno));
+      if (fd >= 0) {
+        close(fd);
+        std::remove(pattern);
+      }
       return END_ERROR;
     }
-    write_solution_replay(source, idle ? nullptr : &solution, out);
-    std::fclose(out);
+    replay = temporary = pattern;
+    write_solution_replay(source, played, out);
+    const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
+    const int error_number = errno;
+    if (std::fclose(out) != 0 || !flushed) {
+      std::fprintf(stderr, "runnel_verify: cannot write the temporary replay %s: %s\n", pattern,
+                   std::strerror(flushed ? errno : error_number));
+      std::remove(pattern);
+      return END_ERROR;
+    }
   } else {
     level = parse_level_argument(args[0]);
     if (level == 0) {
@@ -153,6 +177,11 @@ int main(int argc, char **argv) {
   if (!temporary.empty()) std::remove(temporary.c_str());
   print_end_state(report, stdout);
   if (report.status == END_ERROR) std::fprintf(stderr, "runnel_verify: %s\n", report.note);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "runnel_verify: cannot write the end state to standard output: %s\n",
+                 std::strerror(errno));
+    return END_ERROR;
+  }
   if (solution_path && !idle && report.status != END_ERROR) {
     // Every action of the solution must be one the game really performed: a click the game
     // drops (a brick line during the lock-out, an empty stock, ...) would make the solution

@@ -18,6 +18,7 @@
 #include "device/window.h"
 #include "shell/config.h"
 #include "shell/frame.h"
+#include "shell/output_guard.h"
 #include "shell/paths.h"
 #include "shell/random.h"
 #include "shell/replay.h"
@@ -48,7 +49,8 @@ void print_help(const char *program) {
          "Options:\n"
          "  -windowed            play in a window even if config.ini asks for full screen\n"
          "  --data DIR           read the game data from DIR\n"
-         "  --record FILE        record the input of this game into FILE\n"
+         "  --record FILE        record the input of this game into FILE (a new file)\n"
+         "  --force              let --record replace a file that is already there\n"
          "  --replay FILE        play the recorded input of FILE (no waiting), then exit\n"
          "  --seed N             gameplay random seed for this game (default: from the clock)\n"
          "  --level N            skip the intro and play level N (1..50); records are not kept\n"
@@ -60,6 +62,10 @@ void print_help(const char *program) {
          "                       lets the clock end the attempt first\n"
          "  --help               show this help and exit\n"
          "  --version            show the version and exit\n\n"
+         "No output is written over an input of the run (the replay, the records file, the\n"
+         "config.ini files) or over another output. Exit status: 0 after an orderly end, 1\n"
+         "when SDL cannot start or a level file is missing, 2 for a bad option or replay,\n"
+         "or when an output could not be written.\n\n"
          "Settings (config.ini in the data folder, overridden by %s/config.ini):\n",
          program, TITLE, RUNNEL_VERSION, user_config_dir());
   for (int i = 0; i < setting_count; ++i) {
@@ -79,6 +85,8 @@ ParseResult parse_options(int argc, char **argv, GameOptions *o) {
     } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
       print_help(argv[0]);
       return PARSE_EXIT_OK;
+    } else if (strcmp(a, "--force") == 0) {
+      o->force = true;
     } else if (strcmp(a, "--version") == 0) {
       printf("%s %s\n", TITLE, RUNNEL_VERSION);
       return PARSE_EXIT_OK;
@@ -130,6 +138,11 @@ ParseResult parse_options(int argc, char **argv, GameOptions *o) {
     fprintf(stderr, "runnel: --frames needs --frames-out DIR\n");
     return PARSE_EXIT_ERROR;
   }
+  if (o->force && !o->record) {
+    fprintf(stderr, "runnel: --force goes with --record FILE\n");
+    return PARSE_EXIT_ERROR;
+  }
+  if (o->frames && !frame_list_ok(o->frames)) return PARSE_EXIT_ERROR;
   return PARSE_RUN;
 }
 
@@ -143,7 +156,47 @@ int run_game(int argc, char **argv) {
   return play_game(opt);
 }
 
+namespace {
+
+// The files this run reads besides the replay: the configuration, the menu texts and the
+// records file (whose folder is known once the configuration is read).
+void add_setting_inputs(bool with_records) {
+  char path[2048];
+  if (resolve_data_path(".\\config.ini", path, sizeof path))
+    guard_add_input("the data folder's config.ini", path);
+  snprintf(path, sizeof path, "%s/config.ini", user_config_dir());
+  guard_add_input("the player's config.ini", path);
+  char name[256];
+  snprintf(name, sizeof name, ".\\%stexte.ini", menu_path);
+  if (resolve_data_path(name, path, sizeof path)) guard_add_input("the menu texts", path);
+  if (with_records && records_file_path(path, sizeof path)) {
+    guard_add_input("the records file", path);
+    // Saves lock "<records>.lock" while they merge and write: an output there would be
+    // replaced under the feet of every game sharing the records.
+    const size_t n = strlen(path);
+    if (n + 5 < sizeof path) {
+      memcpy(path + n, ".lock", 6);
+      guard_add_input("the records file's lock", path);
+    }
+  }
+}
+
+FILE *end_state_file = nullptr;
+
+// Closes every output; one that lost what was written to it says so and marks the run
+// failed (output_failed()).
+void close_outputs() {
+  record_close();
+  frame_output_close();
+  set_end_state_output(nullptr);
+  if (end_state_file) output_close(end_state_file);
+  end_state_file = nullptr;
+}
+
+}  // namespace
+
 int play_game(const GameOptions &opt) {
+  guard_reset();
   // Screenshots go to the folder the game was started from.
   char cwd[1024];
   if (getcwd(cwd, sizeof cwd)) set_screenshot_dir(cwd);
@@ -167,43 +220,49 @@ int play_game(const GameOptions &opt) {
       return 2;
     }
   }
-  if (opt.replay && !replay_open(opt.replay)) return 2;
-  if (opt.frame_hashes && !set_frame_hashes(opt.frame_hashes)) {
-    replay_close();
-    return 2;
-  }
-  FILE *end_state_file = nullptr;
-  if (opt.end_state && strcmp(opt.end_state, "-") != 0 && is_replay_being_read(opt.end_state)) {
-    fprintf(stderr, "runnel: --end-state %s is the replay being played; it is not overwritten\n",
-            opt.end_state);
-    replay_close();
-    frame_output_close();
-    return 2;
-  }
-  if (opt.end_state) {
-    end_state_file = strcmp(opt.end_state, "-") == 0 ? stdout : fopen(opt.end_state, "w");
-    if (!end_state_file) {
-      fprintf(stderr, "runnel: cannot create %s: %s\n", opt.end_state, strerror(errno));
-      replay_close();
-      frame_output_close();
-      return 2;
-    }
-  }
-  set_end_state_output(end_state_file);
   if (opt.frames_out) {
     struct stat st;
     if (stat(opt.frames_out, &st) != 0 || !S_ISDIR(st.st_mode)) {
       fprintf(stderr, "runnel: --frames-out %s is not a folder\n", opt.frames_out);
       return 2;
     }
-    if (!set_frames_out(opt.frames_out, opt.frames)) return 2;
+    if (!frame_list_ok(opt.frames)) return 2;
   }
+  if (opt.replay && !replay_open(opt.replay)) return 2;
+
+  // The settings are read, and the records folder made, before any output is opened: the
+  // outputs are checked against every file the run reads.
+  read_configuration();
+  read_game_path();
+  add_setting_inputs(!opt.without_records);
+  // Every output is claimed before any is opened, so that a clash leaves no file made.
+  const bool claimed = (!opt.frame_hashes || guard_claim_output("--frame-hashes", opt.frame_hashes)) &&
+                       (!opt.end_state || guard_claim_output("--end-state", opt.end_state)) &&
+                       (!opt.record || guard_claim_output("--record", opt.record));
+  uint32_t seed = choose_gameplay_seed(opt.seed_given, opt.seed);
+  bool opened = claimed && (!opt.frame_hashes || set_frame_hashes(opt.frame_hashes));
+  if (opened && opt.end_state) {
+    end_state_file = output_open("--end-state", opt.end_state, false);
+    opened = end_state_file != nullptr;
+  }
+  if (opened && opt.record) opened = record_open(opt.record, seed, opt.force);
+  if (!opened) {
+    close_outputs();
+    replay_close();
+    return 2;
+  }
+  set_end_state_output(end_state_file);
+  if (opt.frames_out) set_frames_out(opt.frames_out, opt.frames);
   keep_presented_frames(frame_output_wanted());
 
   // An orderly end exits with 0 and a failure to start with 1 (the usual meaning for
   // scripts and desktop launchers).
   bool audio_open = false;
-  if (!start_platform(!opt.without_audio, &audio_open)) return 1;
+  if (!start_platform(!opt.without_audio, &audio_open)) {
+    close_outputs();
+    replay_close();
+    return 1;
+  }
   // Without a sound device the game still runs, silent, instead of quitting.
   if (!opt.without_audio && !audio_open)
     fprintf(stderr, "runnel: no sound device could be opened (tried 44100 Hz and 22050 Hz); "
@@ -213,11 +272,11 @@ int play_game(const GameOptions &opt) {
     fflush(stdout);
   }
 
-  read_configuration();
-  read_game_path();
   override_display_settings(opt.windowed, opt.video_mode);
 
   if (!allocate_global_buffers()) {
+    close_outputs();
+    replay_close();
     stop_platform();
     return 1;
   }
@@ -225,15 +284,12 @@ int play_game(const GameOptions &opt) {
   if (opt.without_records) set_default_records();
   else load_records();
   if (!setup_video()) {
+    close_outputs();
+    replay_close();
     stop_platform();
     return 1;
   }
 
-  uint32_t seed = choose_gameplay_seed(opt.seed_given, opt.seed);
-  if (opt.record && !record_open(opt.record, seed)) {
-    stop_platform();
-    return 2;
-  }
   start_new_game(NewGame{seed, opt.level});
   start_menu_music();
   LoopOptions loop = {};
@@ -241,14 +297,13 @@ int play_game(const GameOptions &opt) {
   loop.stop_after_attempt = opt.stop_after_attempt;
   run_main_loop(loop);
 
-  record_close();
-  frame_output_close();
-  set_end_state_output(nullptr);
-  if (end_state_file && end_state_file != stdout) fclose(end_state_file);
-  if (end_state_file == stdout) fflush(stdout);
+  close_outputs();
   bool replay_broken = replay_failed();
   replay_close();
   release_level();
   stop_platform();
+  // An output that could not be written (reported when it happened) ends the run with the
+  // status of bad input: what was asked for is not there.
+  if (output_failed()) return 2;
   return replay_broken ? 2 : game_exit_status;
 }

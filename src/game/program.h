@@ -16,6 +16,7 @@ struct GameOptions {
   const char *data_dir;      // --data DIR
   const char *replay;        // --replay FILE
   const char *record;        // --record FILE
+  bool force;                // --force: --record may replace an existing file
   const char *frames_out;    // --frames-out DIR
   const char *frames;        // --frames LIST
   const char *frame_hashes;  // --frame-hashes FILE

@@ -14,6 +14,7 @@
 #include "game/game_state.h"
 #include "device/events.h"
 #include "shell/input.h"
+#include "shell/output_guard.h"
 #include "shell/random.h"
 #include "shell/startup.h"
 
@@ -51,6 +52,7 @@ void take(const EndState &s) {
   if (end_state_out) {
     print_end_state(s, end_state_out);
     std::fflush(end_state_out);
+    output_check(end_state_out);  // a failed write is said at once, with the file's name
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "level/level_file.h"
+#include "shell/output_guard.h"
 #include "shell/paths.h"
 #include "shell/replay.h"
 #include "shell/startup.h"
@@ -46,12 +47,11 @@ EndState verify_level(int level, const char *replay_path) {
   std::fclose(level_file);
 
   // The replay's header is checked here so that a bad one is reported in the end state.
-  FILE *f = std::fopen(replay_path, "r");
-  if (!f) {
-    char text[256];
-    std::snprintf(text, sizeof text, "cannot open the replay %s: %s", replay_path, std::strerror(errno));
-    return failed(level, text);
-  }
+  // Only a regular file of a replay's size is read: a pipe, a device or a folder is refused
+  // at once instead of being waited on or read for ever.
+  char text[sizeof(EndState::note)];
+  FILE *f = open_input_file(replay_path, "replay", REPLAY_MAX_BYTES, text, sizeof text);
+  if (!f) return failed(level, text);
   char err[200] = "";
   int line = 0;
   uint32_t seed = 0;

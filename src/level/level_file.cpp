@@ -212,8 +212,8 @@ LevelLoadResult load_level_bytes(const uint8_t *bytes, size_t size, const char *
 LevelLoadResult load_level_file(const char *path) {
   FILE *f = open_data_file(path, "rb");
   if (f == nullptr) {
-    printf("Erreur de fichier\n");
-    fflush(stdout);
+    // The game's own words for a missing level, with the file that is missing.
+    fprintf(stderr, "Erreur de fichier: %s (in the data folder %s)\n", path, data_dir());
     return LEVEL_FILE_MISSING;
   }
   // One byte more than a level holds: anything after the record is ignored.

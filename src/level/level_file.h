@@ -87,7 +87,7 @@ extern char level_sprite_name[PICTURE_PATH_SIZE];     // "Graphics\\" + level sp
 
 enum LevelLoadResult {
   LEVEL_LOADED = 0,
-  LEVEL_FILE_MISSING,  // "Erreur de fichier\n" was printed on standard output
+  LEVEL_FILE_MISSING,  // "Erreur de fichier: NAME" was printed on standard error
   LEVEL_FILE_INVALID,  // level_file_error says which field, also printed on standard error
 };
 

@@ -74,7 +74,7 @@ extern int teleport_pair_count;
 
 enum LevelSetupResult {
   SETUP_OK = 0,
-  SETUP_FILE_MISSING,     // "Erreur de fichier\n" printed: the game must end, non-zero
+  SETUP_FILE_MISSING,     // "Erreur de fichier: NAME" printed on stderr: the game must end, non-zero
   SETUP_FILE_INVALID,     // the level file was refused (message printed)
   SETUP_PICTURE_INVALID,  // a picture is missing or has a size the view cannot show
   SETUP_NO_MEMORY,        // a buffer could not be allocated (reported, buffers released)

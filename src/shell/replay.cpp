@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "shell/frame.h"
+#include "shell/output_guard.h"
 #include "video/screenshot.h"
 
 namespace {
@@ -22,11 +23,9 @@ char replay_error_message[1400];
 char replay_name[1024];
 uint32_t seed_of_replay = 0;
 int replay_line = 0;
-int replay_idle = 0;
+ReplayIdle replay_idle = {};
 bool replay_error = false;
 int frames_run = 0;
-dev_t replay_dev = 0;  // the file being played, told apart from the outputs
-ino_t replay_ino = 0;
 
 FILE *record_file = nullptr;
 
@@ -35,6 +34,7 @@ char frames_dir[1024];
 bool frames_wanted = false;
 bool frames_all = false;
 bool frames_last = false;
+bool frames_failed = false;  // a frame file could not be written: no more are tried
 constexpr int MAX_RANGES = 64;
 int range_first[MAX_RANGES], range_last[MAX_RANGES];
 int range_count = 0;
@@ -166,13 +166,71 @@ bool in_list(int frame) {
 }
 
 void save_presented(int frame) {
+  if (frames_failed) return;
   char path[1200];
   snprintf(path, sizeof path, "%s/frame%06d.bmp", frames_dir, frame);
   uint8_t palette[768];
   for (int i = 0; i < 256; ++i)
     for (int c = 0; c < 3; ++c) palette[3 * i + c] = presented_colors[i][c];
-  if (!write_bmp_file(path, presented_frame, palette))
-    fprintf(stderr, "runnel: cannot write %s\n", path);
+  static uint8_t file[BMP_FILE_SIZE];
+  build_bmp(file, presented_frame, palette);
+  if (!output_write_file("--frames-out", path, file, sizeof file)) frames_failed = true;
+}
+
+// Reads a frame list into the ranges; false (with a message) when it is not one.
+bool read_frame_list(const char *list) {
+  frames_all = frames_last = false;
+  range_count = 0;
+  if (!list || strcmp(list, "last") == 0) {
+    frames_last = true;
+    return true;
+  }
+  if (strcmp(list, "all") == 0) {
+    frames_all = true;
+    return true;
+  }
+  const char *p = list;
+  const char *why = nullptr;
+  while (*p && !why) {
+    char *end;
+    errno = 0;
+    long a = strtol(p, &end, 10);
+    if (end == p || a < 1) break;
+    long b = a;
+    bool too_big = errno == ERANGE || a > REPLAY_MAX_FRAME_NUMBER;
+    p = end;
+    if (*p == '-') {
+      errno = 0;
+      b = strtol(p + 1, &end, 10);
+      if (end == p + 1 || b < a) break;
+      too_big = too_big || errno == ERANGE || b > REPLAY_MAX_FRAME_NUMBER;
+      p = end;
+    }
+    if (too_big) {
+      why = "frame numbers go from 1 to 2147483647";
+      break;
+    }
+    if (range_count == MAX_RANGES) break;
+    range_first[range_count] = (int)a;
+    range_last[range_count] = (int)b;
+    ++range_count;
+    if (*p == ',') {
+      ++p;
+      if (!*p) break;
+      continue;
+    }
+    if (!*p) return true;
+    break;
+  }
+  if (why)
+    fprintf(stderr, "runnel: --frames \"%s\": %s\n", list, why);
+  else
+    fprintf(stderr,
+            "runnel: --frames \"%s\" is not a frame list (\"all\", \"last\" or numbers and "
+            "ranges like 1,30,100-120, at most %d parts)\n",
+            list, MAX_RANGES);
+  range_count = 0;
+  return false;
 }
 
 }  // namespace
@@ -219,10 +277,11 @@ bool replay_read_header(FILE *f, uint32_t *seed, int *line, char *err, size_t er
   return false;
 }
 
-int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, int *pending_idle, char *err,
+int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, ReplayIdle *idle, char *err,
                       size_t err_size) {
-  // *pending_idle is 0 until the first frame has been read; from then on it is 1 + the
+  // idle->pending is 0 until the first frame has been read; from then on it is 1 + the
   // number of "idle" repeats still due.
+  int *pending_idle = &idle->pending;
   if (*pending_idle > 1) {
     --*pending_idle;
     frame->event_count = 0;
@@ -267,6 +326,15 @@ int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, int *pending_idle,
           set_err(err, err_size, "\"idle\" needs a \"frame\" line above it to repeat");
           return -1;
         }
+        if (a > REPLAY_MAX_IDLE_FRAMES - idle->total) {
+          idle->over = true;
+          snprintf(err, err_size,
+                   "the idle frames of this replay add up to more than %ld, more than the longest "
+                   "clocks of all the levels need",
+                   REPLAY_MAX_IDLE_FRAMES);
+          return -1;
+        }
+        idle->total += a;
         if (a == 0) continue;
         *pending_idle = (int)a;
         frame->event_count = 0;
@@ -384,27 +452,15 @@ void replay_write_frame(FILE *f, const ReplayFrame &frame) {
 // ---- Playback --------------------------------------------------------------------------
 
 bool replay_open(const char *path) {
+  replay_error = false;
   // Opened without waiting, so that a pipe or a device is refused instead of blocking.
-  int fd = open(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) {
-    fprintf(stderr, "runnel: cannot open the replay %s: %s\n", path, strerror(errno));
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    fprintf(stderr, "runnel: the replay %s is not a regular file\n", path);
-    close(fd);
-    return false;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  replay_file = fdopen(fd, "r");
+  char why[1400];
+  replay_file = open_input_file(path, "replay", REPLAY_MAX_BYTES, why, sizeof why);
   if (!replay_file) {
-    fprintf(stderr, "runnel: cannot open the replay %s: %s\n", path, strerror(errno));
-    close(fd);
+    fprintf(stderr, "runnel: %s\n", why);
     return false;
   }
-  replay_dev = st.st_dev;
-  replay_ino = st.st_ino;
+  guard_add_input("the replay", path);
   snprintf(replay_name, sizeof replay_name, "%s", path);
   char err[256];
   if (!replay_read_header(replay_file, &seed_of_replay, &replay_line, err, sizeof err)) {
@@ -413,9 +469,28 @@ bool replay_open(const char *path) {
     replay_file = nullptr;
     return false;
   }
-  replay_idle = 0;
+  replay_idle = {};
   replay_error = false;
   frames_run = 0;
+  // The idle frames of the whole file are counted before any runs: a replay that would idle
+  // past the bound is refused at once instead of after hours of frames. Other faults are
+  // left for play to meet, at their frame.
+  const long start = ftell(replay_file);
+  int line = replay_line;
+  ReplayIdle scan = {};
+  static ReplayFrame scratch;
+  int r;
+  while ((r = replay_read_frame(replay_file, &scratch, &line, &scan, err, sizeof err)) > 0)
+    if (scan.pending > 1) scan.pending = 1;  // the repeats themselves need no reading
+  if (r < 0 && scan.over) {
+    snprintf(replay_error_message, sizeof replay_error_message, "%s:%d: %s", path, line, err);
+    fprintf(stderr, "runnel: %s\n", replay_error_message);
+    replay_error = true;
+    fclose(replay_file);
+    replay_file = nullptr;
+    return false;
+  }
+  fseek(replay_file, start, SEEK_SET);
   return true;
 }
 
@@ -434,6 +509,11 @@ bool replay_next_frame(ReplayFrame *frame) {
   if (!replay_file) return false;
   char err[256];
   int r = replay_read_frame(replay_file, frame, &replay_line, &replay_idle, err, sizeof err);
+  if (r > 0 && ftell(replay_file) > REPLAY_MAX_BYTES) {
+    // The file grew while it was played.
+    snprintf(err, sizeof err, "the replay is larger than %ld bytes", REPLAY_MAX_BYTES);
+    r = -1;
+  }
   if (r < 0) {
     snprintf(replay_error_message, sizeof replay_error_message, "%s:%d: %s", replay_name, replay_line, err);
     fprintf(stderr, "runnel: %s\n", replay_error_message);
@@ -446,24 +526,30 @@ bool replay_next_frame(ReplayFrame *frame) {
 
 // ---- Recording -------------------------------------------------------------------------
 
-bool record_open(const char *path, uint32_t seed) {
-  record_file = fopen(path, "w");
-  if (!record_file) {
-    fprintf(stderr, "runnel: cannot create the recording %s: %s\n", path, strerror(errno));
+bool record_open(const char *path, uint32_t seed, bool overwrite) {
+  record_file = output_open("--record", path, !overwrite);
+  if (!record_file) return false;
+  replay_write_header(record_file, seed);
+  fflush(record_file);
+  if (!output_check(record_file)) {
+    output_close(record_file);
+    record_file = nullptr;
     return false;
   }
-  replay_write_header(record_file, seed);
   return true;
 }
 
 void record_frame(const ReplayFrame &frame) {
   if (!record_file) return;
   replay_write_frame(record_file, frame);
+  // Each frame is on the disk at once (a game that crashes keeps its recording); one that
+  // cannot be written is said at once, and the recording stops there.
   fflush(record_file);
+  if (!output_check(record_file)) record_close();
 }
 
 void record_close() {
-  if (record_file) fclose(record_file);
+  if (record_file) output_close(record_file);
   record_file = nullptr;
 }
 
@@ -477,67 +563,23 @@ uint64_t frame_hash(const uint8_t *picture, const uint8_t colors[256][4]) {
   return h;
 }
 
-bool is_replay_being_read(const char *path) {
-  struct stat st;
-  return replay_file && stat(path, &st) == 0 && st.st_dev == replay_dev && st.st_ino == replay_ino;
+bool set_frame_hashes(const char *path) {
+  hash_file = output_open("--frame-hashes", path, false);
+  return hash_file != nullptr;
 }
 
-bool set_frame_hashes(const char *path) {
-  if (strcmp(path, "-") != 0 && is_replay_being_read(path)) {
-    fprintf(stderr, "runnel: --frame-hashes %s is the replay being played; it is not overwritten\n",
-            path);
-    return false;
-  }
-  hash_file = strcmp(path, "-") == 0 ? stdout : fopen(path, "w");
-  if (!hash_file) {
-    fprintf(stderr, "runnel: cannot create %s: %s\n", path, strerror(errno));
-    return false;
-  }
-  return true;
+bool frame_list_ok(const char *list) {
+  const bool ok = read_frame_list(list);
+  range_count = 0;
+  frames_all = frames_last = false;
+  return ok;
 }
 
 bool set_frames_out(const char *dir, const char *list) {
   snprintf(frames_dir, sizeof frames_dir, "%s", dir);
-  frames_wanted = true;
-  frames_all = frames_last = false;
-  range_count = 0;
-  if (!list || strcmp(list, "last") == 0) {
-    frames_last = true;
-    return true;
-  }
-  if (strcmp(list, "all") == 0) {
-    frames_all = true;
-    return true;
-  }
-  const char *p = list;
-  while (*p) {
-    char *end;
-    long a = strtol(p, &end, 10);
-    if (end == p || a < 1) break;
-    long b = a;
-    p = end;
-    if (*p == '-') {
-      b = strtol(p + 1, &end, 10);
-      if (end == p + 1 || b < a) break;
-      p = end;
-    }
-    if (range_count == MAX_RANGES) break;
-    range_first[range_count] = (int)a;
-    range_last[range_count] = (int)b > 2000000000 ? 2000000000 : (int)b;
-    ++range_count;
-    if (*p == ',') {
-      ++p;
-      if (!*p) break;
-      continue;
-    }
-    if (!*p) return true;
-    break;
-  }
-  fprintf(stderr,
-          "runnel: --frames \"%s\" is not a frame list (\"all\", \"last\" or numbers and "
-          "ranges like 1,30,100-120, at most %d parts)\n",
-          list, MAX_RANGES);
-  return false;
+  frames_failed = false;
+  frames_wanted = read_frame_list(list);
+  return frames_wanted;
 }
 
 bool frame_output_wanted() { return hash_file || frames_wanted; }
@@ -552,14 +594,19 @@ void frame_finished(int screen) {
             (unsigned long long)frame_hash(presented_frame, presented_colors));
     // Live, each line is out at once (a watcher may wait on it); a replay writes in blocks.
     if (!replay_active()) fflush(hash_file);
+    // A write that failed is said once; the hashes stop there.
+    if (!output_check(hash_file)) {
+      output_close(hash_file);
+      hash_file = nullptr;
+    }
   }
   if (frames_wanted && !frames_last && in_list(n)) save_presented(n);
 }
 
 void frame_output_close() {
   if (frames_wanted && frames_last && frames_run > 0) save_presented(frames_run);
-  if (hash_file && hash_file != stdout) fclose(hash_file);
-  if (hash_file == stdout) fflush(stdout);
+  frames_wanted = false;
+  if (hash_file) output_close(hash_file);
   hash_file = nullptr;
 }
 

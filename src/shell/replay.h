@@ -25,7 +25,8 @@
 //   type TEXT                for each character c of TEXT (up to the end of the line):
 //                            key-down c c, key-up c (letters as lower-case key values)
 //   idle N                   N more frames like the last "frame" line, with no events
-//                            (a "frame" line must come before the first "idle")
+//                            (a "frame" line must come before the first "idle"); the idle
+//                            frames of one file add up to at most REPLAY_MAX_IDLE_FRAMES
 //   # ...                    comment, also after an item (a '#' after a blank); blank lines
 //                            are ignored
 //
@@ -41,6 +42,16 @@
 
 constexpr int REPLAY_VERSION = 1;
 constexpr int REPLAY_MAX_EVENTS = 256;  // per frame
+// The largest replay file read: a live recording grows by about 1 KB a second of play, so
+// this holds more than 16 hours of it.
+constexpr long REPLAY_MAX_BYTES = 64L << 20;
+// "idle" lines are there to wait out a clock. The longest clock a level can show is 138
+// units of 72 ticks, a frame a tick at the usual 17 ms frames; waiting that out on each of
+// the 50 levels, with 2,000 frames a level for its overview, result screens and the menus
+// between, needs fewer than 600,000 idle frames. A file asking for more (a handful of lines
+// could otherwise keep the game busy for hours) is refused, naming the "idle" line that
+// passes the bound; replay_open finds it before any frame runs.
+constexpr long REPLAY_MAX_IDLE_FRAMES = 50L * (138 * 72 + 2000);
 
 struct ReplayFrame {
   uint32_t elapsed_ms;
@@ -55,11 +66,16 @@ struct ReplayFrame {
 
 // Reads the magic line and the seed line. On error writes a message into err.
 bool replay_read_header(FILE *f, uint32_t *seed, int *line, char *err, size_t err_size);
+// The reader's state between calls: start it as {} and leave it to the reader.
+struct ReplayIdle {
+  int pending;  // 0 until a frame has been read, then 1 + the "idle" repeats still due
+  long total;   // idle frames asked for so far
+  bool over;    // the last error was an "idle" line past REPLAY_MAX_IDLE_FRAMES
+};
 // Reads the next frame (its "frame" line and events up to the next "frame" line or the
-// end). Returns 1 with a frame, 0 at the end of the file, -1 on a malformed line (message
-// in err). `pending_idle` is the reader's state between calls (whether a frame has been read,
-// and the "idle N" repeats still due): start it at 0 and leave it to the reader.
-int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, int *pending_idle, char *err,
+// end). Returns 1 with a frame, 0 at the end of the file, -1 on a malformed line or idle
+// frames beyond REPLAY_MAX_IDLE_FRAMES (message in err).
+int replay_read_frame(FILE *f, ReplayFrame *frame, int *line, ReplayIdle *idle, char *err,
                       size_t err_size);
 void replay_write_header(FILE *f, uint32_t seed);
 void replay_write_frame(FILE *f, const ReplayFrame &frame);
@@ -67,7 +83,10 @@ void replay_write_frame(FILE *f, const ReplayFrame &frame);
 // ---- The game's replay source and recorder ---------------------------------------------
 
 // Opens a replay for playback; prints a clear message and returns false when the file
-// is missing or its header is wrong.
+// is missing, is no regular file, is larger than REPLAY_MAX_BYTES, its header is wrong or
+// its idle frames add up to more than REPLAY_MAX_IDLE_FRAMES (the file is read through once
+// for that, so that such a replay runs no frame; replay_failed() then tells).
+// The replay is an input of the run (shell/output_guard.h): no output may overwrite it.
 bool replay_open(const char *path);
 // Closes the replay being played, if any.
 void replay_close();
@@ -83,20 +102,27 @@ const char *replay_error_text();
 int replay_frame_number();
 
 // Starts recording live play into `path` with `seed`. Returns false (with a message)
-// when the file cannot be created.
-bool record_open(const char *path, uint32_t seed);
+// when the file cannot be created or written, is an input or another output of the run, or
+// is there already and `overwrite` is false. A recording that later cannot be written is
+// reported once and stops (output_failed()).
+bool record_open(const char *path, uint32_t seed, bool overwrite);
 void record_frame(const ReplayFrame &frame);
 void record_close();
 
 // ---- Frame output for tests -------------------------------------------------------------
 
-// True when `path` names the replay being played (the outputs never overwrite it).
-bool is_replay_being_read(const char *path);
 // Writes "frame N state S hash H" for every frame to `path` ("-" = standard output);
 // H is a 64-bit FNV-1a hash (16 hex digits) of the presented picture and its colours.
+// False, with a message, when the file is refused (shell/output_guard.h) or cannot be made.
 bool set_frame_hashes(const char *path);
-// Saves the presented frames chosen by `list` as DIR/frameNNNNNN.bmp. `list` is "all",
-// "last" (the default), or numbers and ranges: "1,30,100-120".
+// True when `list` is a frame list: "all", "last", or numbers from 1 to
+// REPLAY_MAX_FRAME_NUMBER and ranges of them: "1,30,100-120" (at most 64 parts); else a
+// message on stderr.
+bool frame_list_ok(const char *list);
+constexpr long REPLAY_MAX_FRAME_NUMBER = 2147483647;
+// Saves the presented frames chosen by `list` (see frame_list_ok; null is "last") as
+// DIR/frameNNNNNN.bmp. A frame file that cannot be written, or that is an input of the run,
+// is reported and no more frames are saved.
 bool set_frames_out(const char *dir, const char *list);
 // True when either output is on (start-up then keeps a copy of each presented frame).
 bool frame_output_wanted();

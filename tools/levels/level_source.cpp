@@ -2,6 +2,8 @@
 // objects) into a checked, fixed-size record that the level compiler turns into game files.
 #include "levels/level_source.h"
 
+#include "shell/output_guard.h"
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -586,13 +588,11 @@ bool parse_level_source(const char *file_name, const char *text, size_t length, 
 }
 
 bool load_level_source(const char *path, SourceLevel *out, char *error, size_t error_size) {
-  FILE *file = fopen(path, "rb");
-  if (!file) {
-    snprintf(error, error_size, "%s: cannot open the level source", path);
-    return false;
-  }
-  // A level source is a few tens of kilobytes; anything far larger is not one.
+  // A level source is a few tens of kilobytes; anything far larger is not one. Only a
+  // regular file is read (a pipe or a device would never end).
   constexpr size_t kMaxSourceBytes = 1 << 20;
+  FILE *file = open_input_file(path, "level source", kMaxSourceBytes - 1, error, error_size);
+  if (!file) return false;
   static char text[kMaxSourceBytes];
   size_t length = fread(text, 1, sizeof text, file);
   bool too_long = length == sizeof text;

@@ -2,6 +2,8 @@
 // drag for bricks) turned into the game's recorded-input format, frame by frame.
 #include "levels/solution.h"
 
+#include "shell/output_guard.h"
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
@@ -266,12 +268,9 @@ int first_unperformed_action(const Solution &s, const int *outcomes, int count, 
 
 bool load_solution(const char *path, const SourceLevel &src, Solution *out, char *error,
                    size_t error_size) {
-  FILE *f = fopen(path, "rb");
-  if (!f) {
-    snprintf(error, error_size, "%s: cannot open the solution", path);
-    return false;
-  }
   static char text[65536];
+  FILE *f = open_input_file(path, "solution", sizeof text - 1, error, error_size);
+  if (!f) return false;
   size_t n = fread(text, 1, sizeof text, f);
   bool too_long = n == sizeof text;
   fclose(f);
