@@ -16,6 +16,9 @@
 //     with another level, the air, the lowest water contrast along the solution's water,
 //     size, theme and whether the proof holds; --list adds a comment line per level with
 //     every copy's and every naive plan's share.
+//   runnel_levellab --data DIR --src ROOT about [N ...]
+//     for each level, one line of words split by tabs: number, name, tools (stocks and
+//     bonuses) and idea, for the course table.
 #include <SDL.h>
 
 #include <cstdio>
@@ -297,10 +300,34 @@ int measure(int level, int copies, int reordered, int random) {
   return 0;
 }
 
+int about(int level) {
+  static SourceLevel src;
+  static Solution sol;
+  if (!load_level(level, &src, &sol)) return 1;
+  std::string tools;
+  auto add = [&](int n, const char *one, const char *many) {
+    if (n <= 0) return;
+    if (!tools.empty()) tools += ", ";
+    tools += std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  add(src.bars, "bar", "bars");
+  add(src.bombs, "bomb", "bombs");
+  add(src.bricks, "brick", "bricks");
+  static const char *const kBonusNames[8] = {"bombs", "bars", "bricks", "", "", "", "", "random"};
+  for (int b = 0; b < src.bonus_count; ++b) {
+    if (!tools.empty()) tools += ", ";
+    tools += "bonus of ";
+    tools += kBonusNames[src.bonuses[b].kind & 7];
+  }
+  std::printf("%d\t%s\t%s\t%s\n", level, src.name, tools.c_str(), src.idea);
+  return 0;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: runnel_levellab --data DIR --src ROOT show N [--idle] [--seed S] [--at T1,T2,...]\n"
-               "       runnel_levellab --data DIR --src ROOT measure [--copies K] [--reordered Q] [--random R] [--list] [N ...]\n");
+               "       runnel_levellab --data DIR --src ROOT measure [--copies K] [--reordered Q] [--random R] [--list] [N ...]\n"
+               "       runnel_levellab --data DIR --src ROOT about N ...\n");
   return 2;
 }
 
@@ -356,6 +383,8 @@ int main(int argc, char **argv) {
     }
     else std::printf("unfinished\n");
     status = o.ok && o.state.status == END_WON ? 0 : 1;
+  } else if (mode == "about") {
+    for (; i < argc; ++i) status |= about(std::atoi(argv[i]));
   } else if (mode == "measure") {
     int copies = 50, reordered = kMaxReorderedPlans, random = kMaxRandomPlans;
     int levels[kMaxLevelsMeasured], level_count = 0;
