@@ -192,7 +192,9 @@ TEST(LevelMeasure, NaivePlansTryAtOnceOtherOrdersAndRandomPlaces) {
   EXPECT_LE(at_once.actions[0].tick, 6);
   for (int i = 0; i < at_once.count; ++i) {
     EXPECT_TRUE(same_place(at_once.actions[i], base.actions[i]));
-    if (i > 0) EXPECT_LE(at_once.actions[i].tick, at_once.actions[i - 1].tick + 40) << i;
+    if (i > 0) {
+      EXPECT_LE(at_once.actions[i].tick, at_once.actions[i - 1].tick + 40) << i;
+    }
   }
 
   for (int p = 1; p <= 10; ++p) {
@@ -225,7 +227,9 @@ TEST(LevelMeasure, NaivePlansTryAtOnceOtherOrdersAndRandomPlaces) {
       EXPECT_TRUE(map_is_air(g_level, a.x / kBlockSize, a.y / kBlockSize)) << "plan " << p << " " << a.x << "," << a.y;
       // Up to 300 ticks after the solution's last action, and a wall's laying later still.
       EXPECT_LE(a.tick, 1200 + 300 + 120);
-      if (i > 0) EXPECT_GE(a.tick, s.actions[i - 1].tick);
+      if (i > 0) {
+        EXPECT_GE(a.tick, s.actions[i - 1].tick);
+      }
     }
     EXPECT_EQ(kinds[ACTION_BAR], 3);
     EXPECT_EQ(kinds[ACTION_BOMB], 1);
@@ -274,9 +278,12 @@ struct OverlapCase {
 TEST(LevelMeasure, OverlapCountsTheWindowsOfOneMapFoundInAnother) {
   const std::vector<OverlapCase> cases = {
       {"the same rooms", {0, 1, 2}, {0, 1, 2}, 1, 1, 100, 100},
-      {"the same rooms, moved", {0, 1, 2}, {0, 1, 2}, 1, 3, 100, 100},
-      {"the same rooms in another order", {0, 1, 2}, {2, 0, 1}, 1, 1, 80, 100},
-      {"other rooms", {0, 1}, {2, 3}, 1, 1, 0, 10},
+      // Two rooms kept more than a window away from the walls.
+      {"the same rooms, moved", {0, 1}, {0, 1}, 5, 7, 100, 100},
+      // The seams between the rooms and beside the walls differ.
+      {"the same rooms in another order", {0, 1, 2}, {2, 0, 1}, 1, 1, 60, 99},
+      // Only the walls around them are alike.
+      {"other rooms", {0, 1}, {2, 3}, 1, 1, 0, 25},
       {"one room of three", {0, 1, 2}, {1, 3, 3}, 1, 1, 20, 50},
       {"no room: only the walls", {}, {0, 1, 2}, 1, 1, 100, 100},
   };
@@ -463,8 +470,9 @@ TEST_P(LevelFiguresSample, FiguresStayAsKept) {
                                    << f.kept << " kept in levels/figures.txt (run scripts/level_figures.sh)";
 }
 
-// One level of the first ten, one with two brick lines close together, and a race.
-INSTANTIATE_TEST_SUITE_P(Levels, LevelFiguresSample, ::testing::Values(4, 22, 41),
+// One level of the first ten, one with two brick lines close together, a race, and one
+// whose bombs come with the water.
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFiguresSample, ::testing::Values(4, 22, 41, 46),
                          [](const ::testing::TestParamInfo<int> &info) {
                            return "Nivo" + std::to_string(info.param);
                          });

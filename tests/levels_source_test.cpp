@@ -116,7 +116,7 @@ TEST(LevelsSource, IdeaLineIsKeptWholeAndChangesNothingElse) {
       "opens the floor";
   ASSERT_TRUE(parse("  idea\t " + idea + "   ; not part of it\n" + base_source(), &error)) << error;
   EXPECT_EQ(std::string(parsed.idea), idea);
-  parsed.idea[0] = 0;
+  std::memset(parsed.idea, 0, sizeof parsed.idea);
   EXPECT_EQ(std::memcmp(&parsed, &without, sizeof parsed), 0);
   // "ideas" is an unknown word, not an idea.
   EXPECT_FALSE(parse(base_source("ideas 1\n"), &error));
