@@ -50,12 +50,13 @@ void reset_session_records();
 
 // Start-up: reads the records file of the GamePath folder (creating it with the default table
 // when there is none). A file that is a symbolic link is read (and later saved) at its
-// target; a link to nothing is said so and the new file made at its target. A damaged file loads what it holds whole, says so
-// on stderr and is copied to "score.kmo.damaged" (.damaged2 .. .damaged9 when taken) before
-// any save replaces it. Temporaries of saves that were cut short are removed, never those of
-// another game saving at that moment. A file that cannot be read, is no plain file, holds more than
-// PLAYER_FILE_MAX players, or is damaged with no room for a copy, gives an empty table and
-// is never replaced during the run. Always returns 1.
+// target; a link to nothing is said so and the new file made at its target. A damaged file
+// loads what it holds whole, says so on stderr and is copied to "score.kmo.damaged"
+// (.damaged2 .. .damaged9 when taken) before any save replaces it. Temporaries of saves that
+// were cut short are removed, never those of another game saving at that moment. A file that
+// cannot be read, is no plain file, holds more than PLAYER_FILE_MAX players, or is damaged
+// with no room for a copy, gives an empty table and is never replaced during the run.
+// Always returns 1.
 int load_records();
 // Saves the table and the player list. Several games may share one records file, so a save
 // holds a lock ("score.kmo.lock", released by the system if the game dies), reads the file
