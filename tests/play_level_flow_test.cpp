@@ -123,6 +123,15 @@ struct FlowTest : ::testing::Test {
     mouse_x = 128;
     mouse_y = 100;
   }
+  // Below the goal the end button asks first: a press, a release, a second press ends.
+  void end_below_goal(int x = 280, int y = 40) {
+    press(x, y);
+    frame();
+    release();
+    frame();
+    press(x, y);
+    frame();
+  }
   // Runs play until the attempt ends (or a bound).
   void until_end(int bound = 2000) {
     for (int i = 0; i < bound && level_step == STEP_PLAY; ++i) frame();
@@ -131,7 +140,7 @@ struct FlowTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(FlowTest, StartButtonHeldDoesNotEndPlayButASecondPressDoes) {
+TEST_F(FlowTest, StartButtonHeldDoesNotEndPlayButLaterPressesDo) {
   to_ready();
   press(280, 15);
   frame();
@@ -143,8 +152,7 @@ TEST_F(FlowTest, StartButtonHeldDoesNotEndPlayButASecondPressDoes) {
   frame();
   EXPECT_EQ(start_click_held, 0);
   frames(END_BUTTON_GUARD_TICKS);  // the end button waits out the first second of play
-  press(280, 40);
-  frame();
+  end_below_goal();
   EXPECT_TRUE(last_attempt.finished);
   EXPECT_GE(level_step, STEP_FADE_OUT);
   EXPECT_EQ(last_attempt.won, 0);
@@ -216,8 +224,7 @@ TEST_F(FlowTest, EscapeInEachStepLeavesToTheMenuStateOfThatStep) {
     }
     if (r.step >= STEP_FADE_OUT) {
       frames(END_BUTTON_GUARD_TICKS);
-      press(280, 30);
-      frame();
+      end_below_goal(280, 30);
       release();
     }
     if (r.step >= STEP_RESULT) frames(40);
@@ -254,8 +261,19 @@ TEST_F(FlowTest, WinningTheLastLevelShowsTheEndAndGoesBackToTheMenu) {
   EXPECT_EQ(game_completed, 1);
   EXPECT_EQ(current_level, 1) << "the player stays on the last level";
   frames(40);
+  // The last level's own results come first, with its figures, as after any level.
   EXPECT_EQ(level_step, STEP_RESULT);
-  EXPECT_EQ(frame_buffer[0], 9) << "the end of the game's own picture";
+  EXPECT_EQ(frame_buffer[0], 7) << "the result picture";
+  int figures = 0;
+  for (int i = 144 * 320; i < 170 * 320; ++i) figures += frame_buffer[i] != 7;
+  EXPECT_GT(figures, 100) << "the attempt's figures";
+  press(10, 10);
+  frame();
+  release();
+  EXPECT_EQ(game_state, SCREEN_PLAY);
+  frames(40);
+  ASSERT_EQ(level_step, STEP_RESULT);
+  EXPECT_EQ(frame_buffer[0], 9) << "then the end of the game's own picture";
   EXPECT_EQ(frame_buffer[166 * 320 + 160], 9) << "without an attempt's figures";
   press(10, 10);
   frame();
@@ -385,8 +403,12 @@ TEST_F(FlowTest, FadeOutAndResultFadeStepOncePerFrameWhateverTheFrameTime) {
     to_play();
     frame();  // the start click is seen released
     frames(END_BUTTON_GUARD_TICKS);
+    press(280, 40);  // the end button asks
+    frame();
+    release();
+    frame();
     frame_ms = delta;
-    press(280, 40);  // the end button
+    press(280, 40);  // and ends
     frame();
     release();
     ASSERT_EQ(level_step, STEP_FADE_OUT) << delta;
@@ -604,19 +626,33 @@ TEST_F(FlowTest, PauseStopsClockWaterAndObjectsAndShowsTheSameFrameUntilResumed)
   }
 }
 
-TEST_F(FlowTest, PauseShowsItsLabelOverTheView) {
-  to_play();
-  frames(5);
-  pause_pressed = 1;
-  frame();
-  // "PAUSE" in the panel's white with its black outline, three times the font's size,
-  // centred on the view at row 88: the P's upright starts at column 128 - 87 / 2 = 85.
-  int white = 0;
-  for (int y = 88; y < 88 + 24; ++y)
-    for (int x = 85; x < 85 + 87; ++x) white += frame_buffer[y * 320 + x] == 255;
-  EXPECT_GT(white, 200);
-  EXPECT_EQ(frame_buffer[88 * 320 + 85], 255);
-  EXPECT_EQ(frame_buffer[87 * 320 + 85], 254) << "outline above the P";
+// The pause label is on the panel: the view the player plans on is the very view of the
+// last frame of play, every pixel of it (the label once covered its middle).
+TEST_F(FlowTest, PauseLabelIsOnThePanelAndHidesNothingOfTheView) {
+  for (bool in_ready : {false, true}) {
+    TearDown();
+    start(basin_level(), 2);
+    if (in_ready) to_ready(); else to_play();
+    mouse_x = 290;  // the pointer on the panel, out of the view
+    mouse_y = 180;
+    frames(5);
+    std::vector<uint8_t> view(frame_buffer, frame_buffer + sizeof frame_buffer);
+    pause_pressed = 1;
+    frame();
+    ASSERT_EQ(game_paused, 1);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 256; ++x)
+        ASSERT_EQ(frame_buffer[y * 320 + x], view[y * 320 + x]) << in_ready << " " << x << "," << y;
+    // "PAUSE" in white on ink, between the time and the water figures of the panel.
+    int white = 0, ink = 0;
+    for (int y = 30; y < 41; ++y)
+      for (int x = 258; x < 317; ++x) {
+        white += frame_buffer[y * 320 + x] == 255;
+        ink += frame_buffer[y * 320 + x] == 254;
+      }
+    EXPECT_GT(white, 120) << in_ready;
+    EXPECT_GT(ink, 300) << in_ready;
+  }
 }
 
 TEST_F(FlowTest, ToolsChosenAndPlacedDuringPauseWaitForPlay) {
@@ -729,8 +765,7 @@ TEST_F(FlowTest, DoubleClickOnStartDoesNotEndTheAttemptAndTheEndButtonWorksAfter
   EXPECT_EQ(level_step, STEP_PLAY);
   release();
   frame();
-  press(280, 40);
-  frame();
+  end_below_goal();
   EXPECT_TRUE(last_attempt.finished);
 }
 
@@ -899,3 +934,182 @@ TEST_F(FlowTest, AFailedRecordsSaveIsToldOnTheResultScreen) {
 }
 
 }  // namespace
+
+// ---- What the end button gives, the start hint, start while paused, the wall to come ------
+
+namespace {
+
+// True when the tag at the right edge of the view, its top at `top`, says `text`.
+bool shows_tag(const char *text, int top) {
+  const int w = small_text_width(text, 1) + 6;
+  std::vector<uint8_t> again(frame_buffer, frame_buffer + PICTURE_SIZE);
+  draw_small_text(again.data(), 320, 320, 200, 254 - w + 3, top + 2, text, 1, 255, -1);
+  return std::memcmp(again.data(), frame_buffer, PICTURE_SIZE) == 0 && frame_buffer[top * 320 + 254 - w] == 255 &&
+         frame_buffer[(top + 1) * 320 + 254 - w + 1] == 254;
+}
+
+}  // namespace
+
+// The end button says what ending now gives. Below the goal its first press only asks and
+// a second press ends the attempt as lost; with the goal reached one press wins.
+TEST_F(FlowTest, EndButtonSaysWhatEndingGivesAndAsksOnceBeforeLosing) {
+  struct Row {
+    const char *lang, *lost, *ask, *won;
+  } rows[] = {
+      {"en", "END \u2013 LOST", "LOSE? CLICK AGAIN", "END \u2013 WON"},
+      {"fr", "FIN \u2013 PERDU", "PERDRE ? RECLIQUEZ", "FIN \u2013 GAGN\u00c9"},
+  };
+  for (const Row &r : rows) {
+    Language lang(r.lang);
+    TearDown();
+    start(basin_level(), 2);
+    to_play();
+    frames(END_BUTTON_GUARD_TICKS + 1);
+    ASSERT_LT(arrived_percent(), required_percent);
+    mouse_x = 280;
+    mouse_y = 40;
+    frame();
+    EXPECT_TRUE(shows_tag(r.lost, 27)) << r.lang;
+    press(280, 40);
+    frame();
+    EXPECT_EQ(level_step, STEP_PLAY) << "the first press below the goal only asks";
+    EXPECT_TRUE(shows_tag(r.ask, 27)) << r.lang;
+    frames(10);
+    EXPECT_EQ(level_step, STEP_PLAY) << "holding the button is not a second press";
+    release();
+    mouse_x = 100;  // leaving the button forgets the question
+    frame();
+    mouse_x = 280;
+    frame();
+    EXPECT_TRUE(shows_tag(r.lost, 27)) << r.lang;
+    press(280, 40);
+    frame();
+    release();
+    frame();
+    ASSERT_EQ(level_step, STEP_PLAY);
+    press(280, 40);
+    frame();
+    EXPECT_GE(level_step, STEP_FADE_OUT) << "the second press ends";
+    EXPECT_EQ(last_attempt.won, 0);
+
+    // Once enough water has arrived, a single press wins.
+    TearDown();
+    start(basin_level(), 2);
+    to_play();
+    for (int i = 0; i < 400 && arrived_percent() < required_percent; ++i) frame();
+    ASSERT_GE(arrived_percent(), required_percent);
+    mouse_x = 280;
+    mouse_y = 40;
+    frame();
+    ASSERT_EQ(level_step, STEP_PLAY);
+    EXPECT_TRUE(shows_tag(r.won, 27)) << r.lang;
+    press(280, 40);
+    frame();
+    EXPECT_GE(level_step, STEP_FADE_OUT);
+    EXPECT_EQ(last_attempt.won, 1);
+  }
+}
+
+// Before START: a click on the level in the ready step, or on a tool while paused there,
+// says that play begins with START; START while paused begins play, still paused, so that
+// tools can be placed before the water runs.
+TEST_F(FlowTest, BeforeStartAClickSaysSoAndStartWhilePausedBeginsPlayPaused) {
+  Language lang("en");
+  struct Row {
+    bool paused;
+    int x, y;
+    bool hint;
+  } rows[] = {
+      {false, 100, 100, true},   // on the level
+      {true, 100, 100, true},    // on the level, paused
+      {true, 290, 130, true},    // on the bomb icon, paused
+      {false, 290, 62, false},   // on the panel between the buttons: nothing to say
+  };
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    to_ready();
+    if (r.paused) {
+      pause_pressed = 1;
+      frame();
+    }
+    mouse_x = r.x;
+    mouse_y = r.y;
+    frame();
+    EXPECT_FALSE(shows_tag("START FIRST \u2192", 9)) << r.x << "," << r.y;
+    press(r.x, r.y);
+    frame();
+    release();
+    frame();
+    EXPECT_EQ(level_step, STEP_READY) << r.x << "," << r.y;
+    EXPECT_EQ(shows_tag("START FIRST \u2192", 9), r.hint) << r.paused << " " << r.x << "," << r.y;
+    frames(100);
+    EXPECT_FALSE(shows_tag("START FIRST \u2192", 9)) << "the word goes after a while";
+  }
+  // Start while paused: play, still paused; a bar chosen and placed waits for P.
+  TearDown();
+  start(basin_level(), 2);
+  to_ready();
+  pause_pressed = 1;
+  frame();
+  press(280, 15);
+  frame();
+  release();
+  EXPECT_EQ(level_step, STEP_PLAY);
+  EXPECT_EQ(game_paused, 1);
+  frames(20);
+  EXPECT_EQ(level_ticks, 0) << "the clock waits";
+  press(290, 85);  // the bar
+  frame();
+  release();
+  frame();
+  press(100, 150);
+  frame();
+  release();
+  frame();
+  EXPECT_EQ(placed_tool_count, 1);
+  EXPECT_EQ(placed_tools[0].timer, PLACED_TOOL_TIMER);
+  tap(KEY_P);
+  frames(5);
+  EXPECT_GT(level_ticks, 0);
+  EXPECT_LT(placed_tools[0].timer, PLACED_TOOL_TIMER);
+}
+
+// A released brick line stays in sight until its bricks are laid: paused right after the
+// release, the view shows a dashed white and black line where the wall will stand.
+TEST_F(FlowTest, AReleasedBrickLineIsShownUntilItsBricksAreLaid) {
+  to_play();
+  frame();
+  pause_pressed = 1;
+  frame();
+  press(290, 173);  // the brick icon
+  frame();
+  release();
+  frame();
+  press(40, 60);
+  frame();
+  mouse_x = 120;
+  frames(2);  // the line follows the pointer at the end of a frame and is shown in the next
+  // While dragging: dots of white in black every eight pixels along row 60.
+  int centres = 0;
+  for (int x = 42; x < 120; ++x) centres += frame_buffer[60 * 320 + x] == 255 && frame_buffer[59 * 320 + x] == 254;
+  EXPECT_GE(centres, 8);
+  release();
+  frame();
+  ASSERT_EQ(brick_line_state, -2);
+  auto marked = [] {
+    int n = 0;
+    for (int x = 40; x < 122; ++x) n += frame_buffer[60 * 320 + x] == 255 || frame_buffer[60 * 320 + x] == 254;
+    return n;
+  };
+  frames(3);
+  EXPECT_GE(marked(), 70) << "the whole line, paused";
+  tap(KEY_P);
+  frames(30);
+  const int half = marked();
+  EXPECT_LT(half, 60) << "bricks laid take the line's place";
+  EXPECT_GT(half, 10);
+  for (int i = 0; i < 200 && brick_line_state != -1; ++i) frame();
+  frame();
+  EXPECT_LT(marked(), 5) << "nothing left once the wall stands";
+}

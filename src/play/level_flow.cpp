@@ -55,6 +55,14 @@ constexpr int RESULT_FIGURES_Y = 144;  // first row of the figures on a result p
 
 int end_press_blocked = 0;  // a press began in the end button's guard time, not yet released
 int end_label_shown = 0;    // the last frame of play showed the end button's label
+int end_press_used = 0;     // the press held now was taken by the end button (asked or ended)
+int end_confirm = 0;        // the end button asked whether to lose; a second press ends
+int start_hint_frames = 0;  // frames left of the "start first" tag beside the panel
+int ready_press_used = 0;   // the press held now was handled by the ready step
+int final_results_shown = 0;  // the last level's results were shown; the ending comes next
+int started_paused = 0;     // play began in this frame from the paused ready step
+
+bool in_view(int x, int y) { return x >= 0 && x < VIEW_WIDTH && y >= 0 && y < VIEW_HEIGHT; }
 
 bool french() { return language[0] == 'f' && language[1] == 'r'; }
 const char *say(const char *english, const char *french_text) {
@@ -66,10 +74,28 @@ void compose_play_view() {
   draw_water(drops, active_drops, view_x, view_y);
   compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
   erase_water(active_drops);
+  draw_pending_bricks(frame_buffer, PICTURE_WIDTH, view_x, view_y);
 }
 
 // The end button, when the pointer is over it: a white frame round it, and beside it, over
 // the edge of the view, a tag that says what it does.
+// Whether ending the attempt now would win it.
+bool goal_reached() { return arrived_percent() >= required_percent; }
+
+// A tag at the right edge of the view, its top at `top`, in the panel's white and ink.
+void draw_view_tag(const char *text, int top) {
+  uint8_t *fb = frame_buffer;
+  const int w = small_text_width(text, 1) + 6, h = TEXT_GLYPH_H + 4;
+  const int right = VIEW_WIDTH - 2;
+  for (int y = top; y < top + h; ++y)
+    for (int x = right - w; x < right; ++x) {
+      const bool edge = y == top || y == top + h - 1 || x == right - w || x == right - 1;
+      fb[y * PICTURE_WIDTH + x] = edge ? PLAY_WHITE : PLAY_INK;
+    }
+  draw_small_text(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, right - w + 3, top + 2, text, 1,
+                  PLAY_WHITE, -1);
+}
+
 void draw_end_button_label() {
   uint8_t *fb = frame_buffer;
   for (int x = 261; x <= 314; ++x) {
@@ -80,21 +106,34 @@ void draw_end_button_label() {
     fb[y * PICTURE_WIDTH + 261] = PLAY_WHITE;
     fb[y * PICTURE_WIDTH + 314] = PLAY_WHITE;
   }
-  const char *text = say("END PLAY", "TERMINER");
-  const int w = small_text_width(text, 1) + 6, h = TEXT_GLYPH_H + 4;
-  const int right = VIEW_WIDTH - 2, top = 27;
-  for (int y = top; y < top + h; ++y)
-    for (int x = right - w; x < right; ++x) {
-      const bool edge = y == top || y == top + h - 1 || x == right - w || x == right - 1;
-      fb[y * PICTURE_WIDTH + x] = edge ? PLAY_WHITE : PLAY_INK;
-    }
-  draw_small_text(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, right - w + 3, top + 2, text, 1,
-                  PLAY_WHITE, -1);
+  // What ending now gives; below the goal the first press only asks.
+  const char *text = goal_reached() ? say("END \u2013 WON", "FIN \u2013 GAGN\u00c9")
+                     : end_confirm  ? say("LOSE? CLICK AGAIN", "PERDRE ? RECLIQUEZ")
+                                    : say("END \u2013 LOST", "FIN \u2013 PERDU");
+  draw_view_tag(text, 27);
 }
 
+// The pause label sits on the panel, between the time and the water figures, so that
+// nothing of the view is hidden while the player plans.
+constexpr int PAUSE_LABEL_TOP = 30, PAUSE_LABEL_H = 11;
 void draw_pause_label() {
-  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, VIEW_WIDTH, VIEW_HEIGHT, VIEW_WIDTH / 2, 88,
-                          "PAUSE", 3, PLAY_WHITE, PLAY_INK);
+  uint8_t *fb = frame_buffer;
+  const int left = VIEW_WIDTH + 2, right = PICTURE_WIDTH - 3;
+  for (int y = PAUSE_LABEL_TOP; y < PAUSE_LABEL_TOP + PAUSE_LABEL_H; ++y)
+    for (int x = left; x <= right; ++x) {
+      const bool edge = y == PAUSE_LABEL_TOP || y == PAUSE_LABEL_TOP + PAUSE_LABEL_H - 1 || x == left || x == right;
+      fb[y * PICTURE_WIDTH + x] = edge ? PLAY_WHITE : PLAY_INK;
+    }
+  draw_small_text_centred(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, (left + right + 1) / 2,
+                          PAUSE_LABEL_TOP + 2, "PAUSE", 1, PLAY_WHITE, -1);
+}
+
+// Frames the "start first" tag stays beside the start button.
+constexpr int START_HINT_FRAMES = 90;
+void draw_start_hint() {
+  if (start_hint_frames <= 0) return;
+  --start_hint_frames;
+  draw_view_tag(say("START FIRST \u2192", "D'ABORD START \u2192"), 9);
 }
 
 bool fade_in_range(float f) { return f >= 0 && f <= 32; }
@@ -161,6 +200,11 @@ bool load_level() {
   start_click_held = 0;
   end_press_blocked = 0;
   end_label_shown = 0;
+  end_press_used = 0;
+  end_confirm = 0;
+  start_hint_frames = 0;
+  ready_press_used = 0;
+  final_results_shown = 0;
   game_paused = 0;
   game_completed = 0;
   level_pending = 0;
@@ -255,13 +299,18 @@ void step_ready() {
   scaled_fade_step(qmx_palette);
   if (step_due(clock_accum)) update_panel(0);
   bool start = false;
+  if (mouse_buttons == 0) ready_press_used = 0;
   if (mouse_buttons == 1) {
     if (in_start_button(mouse_x, mouse_y)) {
       start_click_held = 1;
       start = true;
     } else if (in_tool_button(mouse_x, mouse_y)) {
       start = true;
+    } else if (!ready_press_used && in_view(mouse_x, mouse_y)) {
+      // Tools act only once play has begun: a click on the level says so.
+      start_hint_frames = START_HINT_FRAMES;
     }
+    ready_press_used = 1;
   }
   const int mx = mouse_x, my = mouse_y;
   begin_draw_pass();
@@ -271,6 +320,7 @@ void step_ready() {
   draw_arrows();
   draw_cursor(mx, my);
   compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  if (!start) draw_start_hint();
   present_frame(frame_buffer);
   begin_restore_pass();
   draw_cursor(mx, my);
@@ -279,7 +329,10 @@ void step_ready() {
   draw_bonuses();
   draw_lifts();
   scroll_step();
-  if (start) level_step = STEP_PLAY;
+  if (start) {
+    start_hint_frames = 0;
+    level_step = STEP_PLAY;
+  }
 }
 
 void end_attempt() {
@@ -334,11 +387,20 @@ bool step_play() {
     }
   }
   const int mx = mouse_x, my = mouse_y;
-  if (mouse_buttons == 0) end_press_blocked = 0;
+  if (mouse_buttons == 0) end_press_blocked = end_press_used = 0;
   if (mouse_buttons == 1 && level_ticks < END_BUTTON_GUARD_TICKS) end_press_blocked = 1;
-  if (mouse_buttons == 1 && start_click_held == 0 && end_press_blocked == 0 && in_end_button(mx, my)) {
-    end_attempt();
-    return true;
+  // The question is forgotten once the pointer leaves the button.
+  if (!in_end_button(mx, my)) end_confirm = 0;
+  if (mouse_buttons == 1 && start_click_held == 0 && end_press_blocked == 0 && end_press_used == 0 &&
+      in_end_button(mx, my)) {
+    // With the goal reached the end button wins at once; below it the first press asks and
+    // a second one, after letting go, ends the attempt as a loss.
+    if (goal_reached() || end_confirm) {
+      end_attempt();
+      return true;
+    }
+    end_confirm = 1;
+    end_press_used = 1;
   }
   update_lifts();
   update_bonuses();
@@ -385,6 +447,22 @@ bool step_play() {
 void step_paused() {
   const int mx = mouse_x, my = mouse_y;
   const bool playing = level_step == STEP_PLAY;
+  bool start = false;
+  if (!playing) {
+    // Paused in the ready step: the start button begins play, still paused, so that tools
+    // can be chosen and placed before the water runs; a click on a tool or on the level
+    // says that play begins with the start button.
+    if (mouse_buttons == 0) ready_press_used = 0;
+    if (mouse_buttons == 1 && !ready_press_used) {
+      if (in_start_button(mx, my)) {
+        start_click_held = 1;
+        start = true;
+      } else if (in_tool_button(mx, my) || in_view(mx, my)) {
+        start_hint_frames = START_HINT_FRAMES;
+      }
+    }
+    if (mouse_buttons == 1) ready_press_used = 1;
+  }
   freeze_play();
   begin_draw_pass();
   draw_lifts();
@@ -401,6 +479,7 @@ void step_paused() {
     compose_play_view();
   else
     compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  if (!playing && !start) draw_start_hint();
   draw_pause_label();
   end_label_shown = 1;  // the next frame of play draws the view afresh
   present_frame(frame_buffer);
@@ -418,6 +497,11 @@ void step_paused() {
   unfreeze_play();
   scroll_step();
   if (playing) handle_tool_mouse(mouse_buttons, mx, my);
+  if (start) {
+    start_hint_frames = 0;
+    level_step = STEP_PLAY;
+    started_paused = 1;
+  }
 }
 
 void step_fade_out() {
@@ -466,7 +550,9 @@ void step_result_load() {
   update_player_level(current_level);
   const char *picture = "failed.pcx";
   const char *music = "sounds\\lloose.mod";
-  if (game_completed) {
+  // The last level won: its own results first, then the ending.
+  const bool ending = game_completed && final_results_shown;
+  if (ending) {
     picture = "theend.pcx";  // the end of the game
     music = "sounds\\lwin.mod";
   } else if (level_result == RESULT_WON) {
@@ -479,7 +565,7 @@ void step_result_load() {
   char path[256];
   menu_picture_path(path, sizeof path, picture);
   load_pcx(path, frame_buffer, current_palette, 0, PICTURE_SIZE);
-  if (!game_completed && last_attempt.finished) draw_result_figures();
+  if (!ending && last_attempt.finished) draw_result_figures();
   if (records_save_failed) draw_records_not_saved();
 
   level_fade = 0;
@@ -496,7 +582,7 @@ void step_result() {
   level_fade += level_fade_step;
   const bool pressed = key_return || mouse_buttons;
   if (pressed && level_fade_step == 1) {
-    if (game_completed) {
+    if (game_completed && final_results_shown) {
       // The last picture of the game: the screen state machine fades it out from full
       // colour and opens the menu.
       game_completed = 0;
@@ -508,6 +594,12 @@ void step_result() {
     level_fade_step = -1;
     level_fade = 32;
   } else if (level_fade <= 0 && level_fade_step == -1) {
+    if (game_completed) {
+      // The last level's results have been seen: the ending follows.
+      final_results_shown = 1;
+      level_step = STEP_RESULT_LOAD;
+      return;
+    }
     level_pending = 1;
   }
 }
@@ -540,6 +632,11 @@ void reset_level_flow() {
   game_paused = 0;
   end_press_blocked = 0;
   end_label_shown = 0;
+  end_press_used = 0;
+  end_confirm = 0;
+  start_hint_frames = 0;
+  ready_press_used = 0;
+  final_results_shown = 0;
   applied_fade = -1;
   reset_ready_blink();
   reset_attempt_outcome();
@@ -609,13 +706,14 @@ LevelExit run_level() {
   // in the same call.
   if (level_step == STEP_LOAD_PICTURE) step_load_picture();
   if (level_step == STEP_OVERVIEW) step_overview();
+  started_paused = 0;
   if (level_step == STEP_READY) {
     if (game_paused)
       step_paused();
     else
       step_ready();
   }
-  if (level_step == STEP_PLAY) {
+  if (level_step == STEP_PLAY && !started_paused) {
     if (game_paused) {
       step_paused();
     } else {
