@@ -840,16 +840,18 @@ struct Language {
 
 }  // namespace
 
+// The card is slim (two lines of the small font) and goes where it hides no source or
+// drain: the basin's drain lies along the bottom of its overview, so its card is at the top.
 TEST_F(FlowTest, OverviewCardShowsNumberNameAndGoalInThePlayersLanguage) {
   {
     std::ofstream ini(dir + "/Graphics/levels.ini");
     ini << "[Level 1]\r\nname=Basin\r\nname_fr=Bassin \xC3\xA0 \xC3\x89tages\r\n";
   }
   struct Row {
-    const char *lang, *title, *name, *goal;
+    const char *lang, *title, *goal;
   } rows[] = {
-      {"en", "LEVEL 1", "Basin", "GOAL: 50% OF THE WATER IN 0:06"},
-      {"fr", "NIVEAU 1", "Bassin \xC3\xA0 \xC3\x89tages", "BUT : 50 % DE L'EAU EN 0:06"},
+      {"en", "LEVEL 1 \u2013 Basin", "GOAL: 50% OF THE WATER IN 0:06"},
+      {"fr", "NIVEAU 1 \u2013 Bassin \xC3\xA0 \xC3\x89tages", "BUT : 50 % DE L'EAU EN 0:06"},
   };
   for (const Row &r : rows) {
     Language lang(r.lang);
@@ -859,9 +861,8 @@ TEST_F(FlowTest, OverviewCardShowsNumberNameAndGoalInThePlayersLanguage) {
     ASSERT_EQ(level_step, STEP_OVERVIEW);
     const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
     // The basin level: 50 % in 5 x 72 ticks, 6 seconds.
-    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 5, r.title, 2, white)) << r.lang;
-    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 24, r.name, 1, white)) << r.lang;
-    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 36, r.goal, 1, white)) << r.lang;
+    EXPECT_TRUE(shows_text(160, 4 + 3, r.title, 1, white)) << r.lang;
+    EXPECT_TRUE(shows_text(160, 4 + 13, r.goal, 1, white)) << r.lang;
   }
   // Without the names file the card still gives the number and the goal.
   std::remove((dir + "/Graphics/levels.ini").c_str());
@@ -870,8 +871,22 @@ TEST_F(FlowTest, OverviewCardShowsNumberNameAndGoalInThePlayersLanguage) {
   level_pending = 1;
   frame();
   const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
-  EXPECT_TRUE(shows_text(160, 200 - 6 - 36 + 5, "LEVEL 1", 2, white));
-  EXPECT_TRUE(shows_text(160, 200 - 6 - 36 + 24, "GOAL: 50% OF THE WATER IN 0:06", 1, white));
+  EXPECT_TRUE(shows_text(160, 4 + 3, "LEVEL 1", 1, white));
+  EXPECT_TRUE(shows_text(160, 4 + 13, "GOAL: 50% OF THE WATER IN 0:06", 1, white));
+  // The card covers 24 of the overview's 200 rows (it covered 48).
+  int card_rows = 0;
+  for (int y = 0; y < 200; ++y) card_rows += frame_buffer[y * 320 + 160 - 60] == white || frame_buffer[y * 320 + 160 - 61] == white;
+  EXPECT_LE(card_rows, 24);
+
+  // A level whose drain and source lie in its middle and top keeps the card at the bottom.
+  LevelData middle = basin_level();
+  for (int i = 0; i < middle.goal_count; ++i) middle.goals[i].y = 100;
+  TearDown();
+  start(middle, 2);
+  frame();
+  ASSERT_EQ(level_step, STEP_OVERVIEW);
+  EXPECT_TRUE(shows_text(160, 200 - 4 - 24 + 3, "LEVEL 1", 1, white));
+  EXPECT_TRUE(shows_text(160, 200 - 4 - 24 + 13, "GOAL: 50% OF THE WATER IN 0:06", 1, white));
 }
 
 TEST_F(FlowTest, ResultPictureShowsTheAttemptsFigures) {

@@ -52,6 +52,7 @@ LevelExit exit_asked = LEVEL_STAYS;
 // outline black, the same in every level's palette of play.
 constexpr uint8_t PLAY_WHITE = 255, PLAY_INK = 254;
 constexpr int RESULT_FIGURES_Y = 144;  // first row of the figures on a result picture
+constexpr int OVERVIEW_CARD_H = 24;    // the overview's card: two lines of the small font
 
 int end_press_blocked = 0;  // a press began in the end button's guard time, not yet released
 int end_label_shown = 0;    // the last frame of play showed the end button's label
@@ -221,38 +222,53 @@ void format_ticks(char *out, size_t size, long ticks) {
   std::snprintf(out, size, "%ld:%02ld", seconds / 60, seconds % 60);
 }
 
-// The level's card on the overview: its number, its name and its goal, in a dark box with
-// a white frame near the bottom of the picture.
-void draw_overview_card() {
+// Sources and drains of the level that would lie under a band of the overview picture
+// (rows top .. top + h - 1, columns left .. left + w - 1).
+int marks_under(const OverviewRect &r, int left, int top, int w, int h) {
+  if (r.w <= 0 || r.h <= 0 || level_w <= 0 || level_h <= 0) return 0;
+  int n = 0;
+  auto count = [&](int cell_x, int y) {
+    const int px = r.x + static_cast<int>(int64_t(2 * cell_x) * r.w / level_w);
+    const int py = r.y + static_cast<int>(int64_t(y) * r.h / level_h);
+    if (px >= left && px < left + w && py >= top && py < top + h) ++n;
+  };
+  for (int i = 0; i < level_data.goal_count && i < MAX_GOALS; ++i) count(level_data.goals[i].x, level_data.goals[i].y);
+  for (int i = 0; i < level_data.source_count && i < MAX_SOURCES; ++i)
+    count(level_data.sources[i].x, level_data.sources[i].y);
+  return n;
+}
+
+// The level's card on the overview: its number and name on one line, its goal on the next,
+// in a slim dark box with a white frame at the bottom of the picture, or at its top when
+// more of the level's sources and drains lie under the bottom place.
+void draw_overview_card(const OverviewRect &r) {
   const int white = nearest_colour(current_palette, 1, 255, 255, 255, 255);
   const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
-  char title[64], name[128], goal[128], time[32];
-  std::snprintf(title, sizeof title, say("LEVEL %d", "NIVEAU %d"), current_level);
+  char title[192], name[128], goal[128], time[32];
   level_name(current_level, french(), name, sizeof name);
+  if (name[0])
+    std::snprintf(title, sizeof title, say("LEVEL %d \u2013 %s", "NIVEAU %d \u2013 %s"), current_level, name);
+  else
+    std::snprintf(title, sizeof title, say("LEVEL %d", "NIVEAU %d"), current_level);
   format_ticks(time, sizeof time, time_limit_ticks);
   std::snprintf(goal, sizeof goal, say("GOAL: %d%% OF THE WATER IN %s", "BUT : %d %% DE L'EAU EN %s"),
                 static_cast<int>(required_percent), time);
-  int w = small_text_width(title, 2);
-  if (small_text_width(name, 1) > w) w = small_text_width(name, 1);
+  int w = small_text_width(title, 1);
   if (small_text_width(goal, 1) > w) w = small_text_width(goal, 1);
-  w += 16;
+  w += 12;
   if (w > PICTURE_WIDTH - 4) w = PICTURE_WIDTH - 4;
-  const int h = name[0] ? 48 : 36;
-  const int left = (PICTURE_WIDTH - w) / 2, top = PICTURE_HEIGHT - 6 - h;
+  const int h = OVERVIEW_CARD_H;
+  const int left = (PICTURE_WIDTH - w) / 2;
+  const int bottom_top = PICTURE_HEIGHT - 4 - h, top_top = 4;
+  const int top = marks_under(r, left, bottom_top, w, h) > marks_under(r, left, top_top, w, h) ? top_top : bottom_top;
   uint8_t *card = frame_buffer + top * PICTURE_WIDTH + left;
   fill_rect(card, w, h, static_cast<uint8_t>(white));
   fill_rect(card + PICTURE_WIDTH + 1, w - 2, h - 2, static_cast<uint8_t>(ink));
   const int cx = PICTURE_WIDTH / 2;
   const uint8_t text = static_cast<uint8_t>(white);
-  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, top + 5,
-                          title, 2, text, -1);
-  int y = top + 24;
-  if (name[0]) {
-    draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, y, name,
-                            1, text, -1);
-    y += 12;
-  }
-  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, y, goal, 1,
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, top + 3, title, 1,
+                          text, -1);
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, top + 13, goal, 1,
                           text, -1);
 }
 
@@ -271,7 +287,7 @@ void step_load_picture() {
   if (r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= PICTURE_WIDTH &&
       r.y + r.h <= PICTURE_HEIGHT)
     draw_overview(frame_buffer + r.y * PICTURE_WIDTH + r.x, r.w, r.h);
-  draw_overview_card();
+  draw_overview_card(r);
   present_frame(frame_buffer);
   forget_confirm_press();
   level_step = STEP_OVERVIEW;
