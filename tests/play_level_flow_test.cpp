@@ -3,6 +3,7 @@
 // game, and the layers left as they were by the draw and restore passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -1127,4 +1128,100 @@ TEST_F(FlowTest, AReleasedBrickLineIsShownUntilItsBricksAreLaid) {
   for (int i = 0; i < 200 && brick_line_state != -1; ++i) frame();
   frame();
   EXPECT_LT(marked(), 5) << "nothing left once the wall stands";
+}
+
+// ---- The clear look ---------------------------------------------------------------------
+
+namespace {
+
+struct ClearLook {
+  int saved = clear_look;
+  explicit ClearLook(int on) { clear_look = on; }
+  ~ClearLook() { clear_look = saved; }
+};
+
+// True when the panel's small digit `d` stands at (x, y) of the shown picture.
+bool shows_digit(int x, int y, int d) {
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 6; ++i) {
+      const uint8_t v = desktop[(176 + j) * DESKTOP_WIDTH + 6 * d + i];
+      if (v != 0 && frame_buffer[(y + j) * 320 + x + i] != v) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+// The clear look, through the frames of an attempt: the time left as minutes:seconds, a
+// goal-reached panel that stays lit, bricks in the panel's browns, the result figures on a
+// dark plate. Off, each is as the design draws it.
+TEST_F(FlowTest, ClearLookDrawsTimeBricksGoalAndFiguresPlainly) {
+  for (int on : {0, 1}) {
+    ClearLook look(on);
+    TearDown();
+    start(basin_level(), 2);
+    to_play();
+    mouse_x = 290;
+    mouse_y = 195;
+    frames(30);
+    // 360 ticks, 30 played: 330 left, 5.5 seconds shown as 0:06 (the design: 0330).
+    const int left = 360 - static_cast<int>(level_ticks);
+    ASSERT_GT(left, 300);
+    if (on) {
+      EXPECT_TRUE(shows_digit(291, 19, 0) && shows_digit(303, 19, 0) && shows_digit(309, 19, 6)) << left;
+      EXPECT_NE(frame_buffer[21 * 320 + 299], frame_buffer[20 * 320 + 299]) << "the colon";
+    } else {
+      EXPECT_TRUE(shows_digit(291, 19, 0) && shows_digit(297, 19, left / 100) &&
+                  shows_digit(303, 19, left / 10 % 10) && shows_digit(309, 19, left % 10))
+          << left;
+    }
+    // A short wall of bricks: the brick tool, a line, play lays it.
+    press(290, 173);
+    frame();
+    release();
+    frame();
+    press(150, 40);
+    frame();
+    mouse_x = 170;
+    frame();
+    release();
+    for (int i = 0; i < 60 && brick_line_state != -1; ++i) frame();
+    mouse_x = 290;
+    mouse_y = 195;
+    frames(2);
+    int brown = 0, water = 0;
+    for (int y = 38; y < 44; ++y)
+      for (int x = 148; x < 172; ++x) {
+        const uint8_t v = frame_buffer[y * 320 + x];  // the line was drawn on the screen
+        brown += v >= 250 && v <= 253;
+        water += v >= 0xCB && v <= 0xDA;
+      }
+    if (on) {
+      EXPECT_GT(brown, 40);
+      EXPECT_EQ(water, 0);
+    } else {
+      EXPECT_EQ(brown, 0);
+      EXPECT_GT(water, 40);
+    }
+    // The goal reached: the status block blinks in the design, stays lit in the clear look.
+    for (int i = 0; i < 400 && arrived_percent() < required_percent; ++i) frame();
+    ASSERT_GE(arrived_percent(), required_percent);
+    std::vector<std::vector<uint8_t>> icons;
+    for (int i = 0; i < 40 && level_step == STEP_PLAY; ++i) {
+      frame();
+      std::vector<uint8_t> icon;
+      for (int y = 36; y < 56; ++y)
+        for (int x = 262; x < 282; ++x) icon.push_back(frame_buffer[y * 320 + x]);
+      if (std::find(icons.begin(), icons.end(), icon) == icons.end()) icons.push_back(icon);
+    }
+    EXPECT_EQ(icons.size(), on ? 1u : 2u);
+    // The result picture: figures on a dark plate, or straight on the picture.
+    until_end();
+    frames(40);
+    ASSERT_EQ(level_step, STEP_RESULT);
+    const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
+    int plate = 0;
+    for (int y = 140; y < 184; ++y) plate += frame_buffer[y * 320 + 10] == ink;
+    EXPECT_EQ(plate, on ? 44 : 0);
+  }
 }

@@ -10,6 +10,7 @@
 #include "level/view.h"
 #include "objects/panel.h"
 #include "objects/tools.h"
+#include "shell/config.h"
 #include "shell/sound.h"
 
 int brick_line_state = -1;
@@ -31,11 +32,20 @@ constexpr int DOT_EVERY = 4;          // a dot every fourth step of the line (8 
 constexpr uint8_t SHOWN = 0x00;       // mask value of an opaque decor pixel
 
 // The 4 x 4 brick for columns x - 2 .. x + 1 and rows y - 1 .. y + 2.
-constexpr uint8_t BRICK[4][4] = {
+constexpr uint8_t BRICK_SHADES[4][4] = {
     {0xCB, 0xCB, 0xCE, 0xD1},
     {0xCE, 0xCE, 0xD1, 0xD4},
     {0xD1, 0xD1, 0xD4, 0xD7},
     {0xD4, 0xD4, 0xD7, 0xDA},
+};
+
+// The same brick in the clear look: the panel's four browns (the brick icon's colours, the
+// same in every level's palette of play), so a wall never looks like the water on it.
+constexpr uint8_t BRICK_CLEAR[4][4] = {
+    {0xFD, 0xFD, 0xFD, 0xFA},
+    {0xFC, 0xFC, 0xFB, 0xFA},
+    {0xFC, 0xFB, 0xFB, 0xFA},
+    {0xFA, 0xFA, 0xFA, 0xFA},
 };
 
 uint8_t *decor_at(int x, int y) { return decor_base + static_cast<long>(y) * decor_stride + x; }
@@ -88,6 +98,7 @@ void erase_line_dot(uint8_t *decor, uint8_t *mask, int stride, const uint8_t *sl
 }
 
 void put_brick(uint8_t *decor, uint8_t *mask, uint8_t *cells, int decor_row, int cell_row) {
+  const uint8_t(&BRICK)[4][4] = clear_look ? BRICK_CLEAR : BRICK_SHADES;
   uint8_t kinds = 0;
   for (int j = 0; j < 4; ++j) {
     long row = static_cast<long>(j - 1) * decor_row;

@@ -536,6 +536,10 @@ void step_fade_out() {
 void draw_result_figures() {
   const int white = nearest_colour(current_palette, 1, 255, 255, 255, 255);
   const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
+  // The clear look lays the figures on a dark plate, over the picture's falling drops.
+  if (clear_look)
+    fill_rect(frame_buffer + (RESULT_FIGURES_Y - 4) * PICTURE_WIDTH + 8, PICTURE_WIDTH - 16, 44,
+              static_cast<uint8_t>(ink));
   char line[96];
   std::snprintf(line, sizeof line, say("WATER %d%%  NEEDED %d%%", "EAU %d%%  REQUIS %d%%"),
                 last_attempt.percent, last_attempt.required);
