@@ -11,6 +11,7 @@
 #include "frontend/records.h"
 #include "game/session.h"
 #include "play/level_flow.h"
+#include "play/level_map.h"
 #include "level/level_setup.h"
 #include "objects/brick_line.h"
 #include "objects/panel.h"
@@ -1224,4 +1225,93 @@ TEST_F(FlowTest, ClearLookDrawsTimeBricksGoalAndFiguresPlainly) {
     for (int y = 140; y < 184; ++y) plate += frame_buffer[y * 320 + 10] == ink;
     EXPECT_EQ(plate, on ? 44 : 0);
   }
+}
+
+// ---- The level's map and the jump keys --------------------------------------------------
+
+// M (or Tab) shows the whole level over the view with its drain, its source and the view's
+// frame marked; a click on the map moves the view there and closes it, and is no click for
+// the tools or the start hint. Closed, the view is as before.
+TEST_F(FlowTest, MapShowsTheLevelItsMarksAndAClickMovesTheView) {
+  to_ready();
+  mouse_x = 290;
+  mouse_y = 150;
+  frames(2);
+  ASSERT_EQ(view_x, 0);
+  ASSERT_EQ(view_y, 0);
+  const std::vector<uint8_t> before(frame_buffer, frame_buffer + PICTURE_SIZE);
+  tap(KEY_M);
+  frame();
+  ASSERT_EQ(map_open, 1);
+  // The basin level is 320 x 240: the map is 248 x 186, in the middle of the view.
+  const MapRect r = level_map_rect(320, 240);
+  EXPECT_EQ(r.w, 248);
+  EXPECT_EQ(r.h, 186);
+  EXPECT_EQ(r.x, 4);
+  EXPECT_EQ(r.y, 7);
+  auto at = [&](int lx, int ly) {
+    return frame_buffer[(r.y + ly * r.h / 240) * 320 + r.x + lx * r.w / 320];
+  };
+  EXPECT_EQ(at(60, 231), 249) << "the drain (cells 20..40 of row 231) in green";
+  EXPECT_EQ(at(60, 20), 255) << "the source at cell 30, row 20, a white cross";
+  EXPECT_EQ(frame_buffer[r.y * 320 + r.x], 255) << "the view's frame starts at the top-left";
+  int differs = 0;
+  for (int i = 0; i < 200 * 320; ++i) differs += frame_buffer[i] != before[i] && i % 320 < 256;
+  EXPECT_GT(differs, 10000) << "the map covers the view";
+  // A click on the drain: the view centres on it (as far as the level allows).
+  press(r.x + 60 * r.w / 320, r.y + 231 * r.h / 240);
+  frame();
+  EXPECT_EQ(map_open, 0);
+  EXPECT_EQ(view_y, 40);
+  frames(3);
+  release();
+  frame();
+  EXPECT_EQ(level_step, STEP_READY) << "the map's click starts nothing";
+  EXPECT_FALSE(shows_tag("START FIRST \u2192", 9)) << "nor says anything";
+  // Tab opens it again; M closes it: the ready view, moved, without the map.
+  tap(KEY_TAB);
+  frame();
+  EXPECT_EQ(map_open, 1);
+  tap(KEY_M);
+  frame();
+  EXPECT_EQ(map_open, 0);
+  for (int y = 0; y < 200; ++y) ASSERT_NE(frame_buffer[y * 320 + r.x - 2], 255) << "no frame left at row " << y;
+}
+
+// D jumps the view to the next drain, S to the next source, going round; the cells of one
+// drain count once. The same input gives the same frames.
+TEST_F(FlowTest, JumpKeysGoRoundTheDrainsAndSourcesAndReplayTheSame) {
+  LevelData two = basin_level();
+  two.goal_count = 0;
+  for (int x = 20; x <= 30; ++x) two.goals[two.goal_count++] = {x, 231};       // drain A, bottom left
+  for (int x = 140; x <= 150; ++x) two.goals[two.goal_count++] = {x, 100};     // drain B, right
+  two.sources[1] = {150, 10, -1};
+  two.source_count = 2;
+  std::vector<uint64_t> runs[2];
+  for (int run = 0; run < 2; ++run) {
+    TearDown();
+    start(two, 2);
+    to_play();
+    struct Step {
+      int key, view_x, view_y;
+    } steps[] = {
+        {KEY_D, 0, 40},   // drain A: (50, 231), the view held at the level's corner
+        {KEY_D, 64, 0},   // drain B: (290, 100): view x 290 - 128 = 162, held at 320 - 256 = 64
+        {KEY_D, 0, 40},   // round again to A
+        {KEY_S, 0, 0},    // the first source (60, 20)
+        {KEY_S, 64, 0},   // the second (300, 10)
+        {KEY_S, 0, 0},
+    };
+    for (const Step &s : steps) {
+      tap(s.key);
+      frame();
+      EXPECT_EQ(view_x, s.view_x) << s.key;
+      EXPECT_EQ(view_y, s.view_y) << s.key;
+      runs[run].push_back(shown_frame_hash());
+    }
+    tap(KEY_M);
+    frames(3);
+    runs[run].push_back(shown_frame_hash());
+  }
+  EXPECT_EQ(runs[0], runs[1]);
 }

@@ -363,6 +363,21 @@ void draw_overview(uint8_t *dst, int w, int h) {
   sample_picture(dst, w, h, decor_base, decor_stride, level_w, level_h, true);
 }
 
+void draw_level_map(uint8_t *dst, int w, int h) {
+  if (w <= 0 || h <= 0 || under_work == nullptr || decor_base == nullptr) return;
+  sample_picture(dst, w, h, under_work, under_stride, under_w, under_h, false);
+  sample_picture(dst, w, h, decor_base, decor_stride, level_w, level_h, true);
+}
+
+void centre_view_on(int x, int y) {
+  view_x = x - VIEW_WIDTH / 2;
+  view_y = y - VIEW_HEIGHT / 2;
+  if (view_x > level_w - VIEW_WIDTH) view_x = level_w - VIEW_WIDTH;
+  if (view_x < 0) view_x = 0;
+  if (view_y > level_h - VIEW_HEIGHT) view_y = level_h - VIEW_HEIGHT;
+  if (view_y < 0) view_y = 0;
+}
+
 OverviewRect overview_rect(int w, int h) {
   OverviewRect r{0, 0, 0, 0};
   if (w <= 0 || h <= 0) return r;

@@ -92,6 +92,13 @@ void scroll_view_with(int left, int right, int up, int down, int x, int y);
 // background stretched over the rectangle, the decor's non-zero pixels over it.
 void draw_overview(uint8_t *dst, int w, int h);
 
+// The whole level shrunk to w x h pixels at dst (rows 320 apart) as the view shows it now:
+// the background with the water painted into it (where the view has drawn water) and the
+// decor over it.
+void draw_level_map(uint8_t *dst, int w, int h);
+// Moves the view so that level pixel (x, y) is at its middle, as far as the level allows.
+void centre_view_on(int x, int y);
+
 // Where the overview goes in the 320 x 200 frame picture for a W x H level.
 struct OverviewRect { int x, y, w, h; };
 OverviewRect overview_rect(int w, int h);

@@ -17,6 +17,7 @@
 #include "objects/panel.h"
 #include "level/sprites.h"
 #include "objects/tools.h"
+#include "play/level_map.h"
 #include "shell/config.h"
 #include "device/display.h"
 #include "shell/input.h"
@@ -62,6 +63,9 @@ int start_hint_frames = 0;  // frames left of the "start first" tag beside the p
 int ready_press_used = 0;   // the press held now was handled by the ready step
 int final_results_shown = 0;  // the last level's results were shown; the ending comes next
 int started_paused = 0;     // play began in this frame from the paused ready step
+
+// The left button as play sees it: a press the map took is no press for the tools.
+int held() { return map_press_taken ? 0 : mouse_buttons; }
 
 bool in_view(int x, int y) { return x >= 0 && x < VIEW_WIDTH && y >= 0 && y < VIEW_HEIGHT; }
 
@@ -206,6 +210,7 @@ bool load_level() {
   start_hint_frames = 0;
   ready_press_used = 0;
   final_results_shown = 0;
+  reset_level_map();
   game_paused = 0;
   game_completed = 0;
   level_pending = 0;
@@ -315,8 +320,8 @@ void step_ready() {
   scaled_fade_step(qmx_palette);
   if (step_due(clock_accum)) update_panel(0);
   bool start = false;
-  if (mouse_buttons == 0) ready_press_used = 0;
-  if (mouse_buttons == 1) {
+  if (held() == 0) ready_press_used = 0;
+  if (held() == 1) {
     if (in_start_button(mouse_x, mouse_y)) {
       start_click_held = 1;
       start = true;
@@ -336,6 +341,7 @@ void step_ready() {
   draw_arrows();
   draw_cursor(mx, my);
   compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  draw_level_map_overlay(frame_buffer);
   if (!start) draw_start_hint();
   present_frame(frame_buffer);
   begin_restore_pass();
@@ -394,7 +400,7 @@ bool step_play() {
   // Play that started during the ready step's fade-in finishes that fade, rather than
   // staying dim for the whole attempt.
   if (level_fade_step > 0 && applied_fade < 32) scaled_fade_step(qmx_palette);
-  if (mouse_buttons == 0) start_click_held = 0;
+  if (held() == 0) start_click_held = 0;
   if (step_due(clock_accum)) {
     const int t = update_panel(1);
     if (t == 0) {
@@ -403,11 +409,11 @@ bool step_play() {
     }
   }
   const int mx = mouse_x, my = mouse_y;
-  if (mouse_buttons == 0) end_press_blocked = end_press_used = 0;
-  if (mouse_buttons == 1 && level_ticks < END_BUTTON_GUARD_TICKS) end_press_blocked = 1;
+  if (held() == 0) end_press_blocked = end_press_used = 0;
+  if (held() == 1 && level_ticks < END_BUTTON_GUARD_TICKS) end_press_blocked = 1;
   // The question is forgotten once the pointer leaves the button.
   if (!in_end_button(mx, my)) end_confirm = 0;
-  if (mouse_buttons == 1 && start_click_held == 0 && end_press_blocked == 0 && end_press_used == 0 &&
+  if (held() == 1 && start_click_held == 0 && end_press_blocked == 0 && end_press_used == 0 &&
       in_end_button(mx, my)) {
     // With the goal reached the end button wins at once; below it the first press asks and
     // a second one, after letting go, ends the attempt as a loss.
@@ -441,9 +447,11 @@ bool step_play() {
   // The end button's label comes and goes with the pointer, also in frames without a
   // water step.
   const bool label = in_end_button(mx, my);
-  if (!composed && (label || end_label_shown)) compose_play_view();
+  if (!composed && (label || end_label_shown || map_open)) compose_play_view();
+  draw_level_map_overlay(frame_buffer);
   if (label) draw_end_button_label();
-  end_label_shown = label ? 1 : 0;
+  // A frame with a label or the map over the view is drawn afresh in the next one.
+  end_label_shown = label || map_open ? 1 : 0;
   present_frame(frame_buffer);
   begin_restore_pass();
   draw_cursor(mx, my);
@@ -453,7 +461,7 @@ bool step_play() {
   draw_bonuses();
   draw_lifts();
   scroll_step();
-  handle_tool_mouse(mouse_buttons, mx, my);
+  handle_tool_mouse(held(), mx, my);
   return false;
 }
 
@@ -468,8 +476,8 @@ void step_paused() {
     // Paused in the ready step: the start button begins play, still paused, so that tools
     // can be chosen and placed before the water runs; a click on a tool or on the level
     // says that play begins with the start button.
-    if (mouse_buttons == 0) ready_press_used = 0;
-    if (mouse_buttons == 1 && !ready_press_used) {
+    if (held() == 0) ready_press_used = 0;
+    if (held() == 1 && !ready_press_used) {
       if (in_start_button(mx, my)) {
         start_click_held = 1;
         start = true;
@@ -477,7 +485,7 @@ void step_paused() {
         start_hint_frames = START_HINT_FRAMES;
       }
     }
-    if (mouse_buttons == 1) ready_press_used = 1;
+    if (held() == 1) ready_press_used = 1;
   }
   freeze_play();
   begin_draw_pass();
@@ -495,6 +503,7 @@ void step_paused() {
     compose_play_view();
   else
     compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  draw_level_map_overlay(frame_buffer);
   if (!playing && !start) draw_start_hint();
   draw_pause_label();
   end_label_shown = 1;  // the next frame of play draws the view afresh
@@ -512,7 +521,7 @@ void step_paused() {
   draw_lifts();
   unfreeze_play();
   scroll_step();
-  if (playing) handle_tool_mouse(mouse_buttons, mx, my);
+  if (playing) handle_tool_mouse(held(), mx, my);
   if (start) {
     start_hint_frames = 0;
     level_step = STEP_PLAY;
@@ -657,6 +666,7 @@ void reset_level_flow() {
   start_hint_frames = 0;
   ready_press_used = 0;
   final_results_shown = 0;
+  reset_level_map();
   applied_fade = -1;
   reset_ready_blink();
   reset_attempt_outcome();
@@ -720,6 +730,7 @@ LevelExit run_level() {
   if (level_step == STEP_READY || level_step == STEP_PLAY) {
     if (pause_pressed) game_paused = game_paused ? 0 : 1;
     if (focus_lost) game_paused = 1;
+    level_map_input();
   }
 
   // The steps are tested in order, so a step that moves on is followed by the next one
