@@ -1027,6 +1027,10 @@ TEST_F(FlowTest, EndButtonSaysWhatEndingGivesAndAsksOnceBeforeLosing) {
   }
 }
 
+namespace {
+bool shows_digit(int x, int y, int d);
+}  // namespace
+
 // Before START: a click on the level in the ready step, or on a tool while paused there,
 // says that play begins with START; START while paused begins play, still paused, so that
 // tools can be placed before the water runs.
@@ -1074,8 +1078,13 @@ TEST_F(FlowTest, BeforeStartAClickSaysSoAndStartWhilePausedBeginsPlayPaused) {
   release();
   EXPECT_EQ(level_step, STEP_PLAY);
   EXPECT_EQ(game_paused, 1);
+  mouse_x = 200;  // the pointer off the panel's figures
+  mouse_y = 150;
   frames(20);
   EXPECT_EQ(level_ticks, 0) << "the clock waits";
+  // The panel shows play (the status block with the time left, 0360), not the start button.
+  EXPECT_TRUE(shows_digit(291, 19, 0) && shows_digit(297, 19, 3) && shows_digit(303, 19, 6) &&
+              shows_digit(309, 19, 0));
   press(290, 85);  // the bar
   frame();
   release();

@@ -178,6 +178,14 @@ int update_panel(int playing) {
   return truncated(level_ticks) <= time_limit_ticks ? 1 : 0;
 }
 
+void show_play_status() {
+  const int percent = arrived_percent();
+  copy_panel_block(STATUS_FIRST_X, STATUS_Y, SHOWN_X, STATUS_Y, STATUS_W, STATUS_H);
+  const int left = remaining_time_shown(time_limit_ticks, truncated(level_ticks));
+  if (!clear_look || !print_minutes_seconds(291, 19, left)) print_small(291, 19, "%4d", left);
+  print_small(291, 44, "%3dP", percent);
+}
+
 void draw_tool_panel() {
   for (const ToolIcon &icon : TOOL_ICONS)
     copy_panel_block(current_tool == icon.tool ? ICON_SELECTED_X : ICON_NORMAL_X, icon.y, SHOWN_X,

@@ -526,6 +526,7 @@ void step_paused() {
     start_hint_frames = 0;
     level_step = STEP_PLAY;
     started_paused = 1;
+    show_play_status();  // the panel shows play at once, though the clock waits
   }
 }
 
