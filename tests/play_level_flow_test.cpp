@@ -1170,7 +1170,26 @@ TEST_F(FlowTest, ClearLookDrawsTimeBricksGoalAndFiguresPlainly) {
     ClearLook look(on);
     TearDown();
     start(basin_level(), 2);
-    to_play();
+    to_ready();
+    // The ready step's time card: 360 ticks, "0:06" in the big digits (the design: 360).
+    auto big = [](int x, int d) {  // big digit d at card column x (the card shows at 256 + x - 128)
+      for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 12; ++i) {
+          const uint8_t v = desktop[(184 + j) * DESKTOP_WIDTH + 12 * d + i];
+          if (v != 0 && frame_buffer[(42 + j) * 320 + 256 + x - 128 + i] != v) return false;
+        }
+      return true;
+    };
+    mouse_x = 200;
+    mouse_y = 150;
+    frame();
+    if (on)
+      EXPECT_TRUE(big(139, 0) && big(157, 0) && big(169, 6));
+    else
+      EXPECT_TRUE(big(142, 3) && big(154, 6) && big(166, 0));
+    press(280, 15);
+    frame();
+    release();
     mouse_x = 290;
     mouse_y = 195;
     frames(30);

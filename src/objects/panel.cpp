@@ -119,6 +119,8 @@ int remaining_time_shown(int time_limit, int ticks) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
+namespace {
+
 // The time left as minutes and seconds in the clock's well (the clear look): "M:SS" in the
 // small digits, the colon two dots in the digits' own colour. Ten minutes or more keep the
 // tick count, which the well has room for.
@@ -140,6 +142,8 @@ bool print_minutes_seconds(int x, int y, int ticks) {
   }
   return true;
 }
+
+}  // namespace
 
 int update_panel(int playing) {
   if (playing) {
@@ -195,10 +199,40 @@ void draw_tool_panel() {
   print_small(299, 185, "%2d", static_cast<int>((static_cast<long long>(brick_halves_left) + 1) / 2));
 }
 
+namespace {
+
+// The time card of the ready step in minutes and seconds (the clear look): "M:SS" in the
+// big digits, centred on column 160, the colon two dots in the digits' colour. Ten minutes
+// or more keep the tick count.
+bool draw_big_minutes_seconds(int ticks) {
+  const int seconds = (ticks + 59) / 60;
+  if (seconds >= 600 || ticks < 0 || desktop == nullptr) return false;
+  char text[8];
+  const int x = 160 - (12 + 6 + 24) / 2;
+  std::snprintf(text, sizeof text, "%d", seconds / 60);
+  draw_big_digits(x, 42, text);
+  std::snprintf(text, sizeof text, "%02d", seconds % 60);
+  draw_big_digits(x + 18, 42, text);
+  uint8_t ink = 0;
+  for (int j = 0; j < 16 && !ink; ++j)
+    for (int i = 0; i < 12 && !ink; ++i) ink = desktop[(184 + j) * DESKTOP_WIDTH + 12 * 8 + i];
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) {
+      desktop[(42 + 4 + j) * DESKTOP_WIDTH + x + 14 + i] = ink;
+      desktop[(42 + 11 + j) * DESKTOP_WIDTH + x + 14 + i] = ink;
+    }
+  return true;
+}
+
+}  // namespace
+
 void draw_panel_start_figures() {
   char text[32];
-  int n = snprintf(text, sizeof text, "%d", int(time_limit_ticks));
-  draw_big_digits(160 - 6 * n, 42, text);
+  int n = 0;
+  if (!clear_look || !draw_big_minutes_seconds(int(time_limit_ticks))) {
+    n = snprintf(text, sizeof text, "%d", int(time_limit_ticks));
+    draw_big_digits(160 - 6 * n, 42, text);
+  }
   n = snprintf(text, sizeof text, "%dP", int(required_percent));
   draw_big_digits(224 - 6 * n, 42, text);
   snprintf(text, sizeof text, "%2d", int(bars_left));
