@@ -891,6 +891,29 @@ TEST_F(FlowTest, OverviewCardShowsNumberNameAndGoalInThePlayersLanguage) {
   EXPECT_TRUE(shows_text(160, 200 - 4 - 24 + 13, "GOAL: 50% OF THE WATER IN 0:06", 1, white));
 }
 
+// A level four screens wide whose source and drain lie in its left part: the overview shows
+// that part (491 x 307 level pixels, shown 319 x 200), not the whole level shrunk to a
+// quarter. The left wall, 4 pixels wide, comes out 3 pixels wide, not 1.
+TEST_F(FlowTest, OverviewOfALargeLevelShowsThePartWithItsSourceAndDrain) {
+  TearDown();
+  dir = make_data_folder("flow", basin_level(), 2, 1280, 800);
+  set_data_dir(dir.c_str());
+  make_dir(dir + "/user");
+  set_user_dir((dir + "/user").c_str());
+  frame();
+  ASSERT_EQ(level_step, STEP_OVERVIEW);
+  ASSERT_EQ(level_w, 1280);
+  const OverviewRect r = overview_rect(491, 307);
+  ASSERT_EQ(r.w, 319);
+  const int row = r.y + 100;  // a row of the level above its floor
+  const uint8_t wall = frame_buffer[row * 320 + r.x];
+  EXPECT_EQ(frame_buffer[row * 320 + r.x + 2], wall) << "the wall three pixels wide";
+  EXPECT_NE(frame_buffer[row * 320 + r.x + 3], wall);
+  // The floor (row 232 on) shows from 232 x 200 / 307 = row 151 of the picture.
+  EXPECT_NE(frame_buffer[(r.y + 149) * 320 + r.x + 100], frame_buffer[(r.y + 153) * 320 + r.x + 100]);
+  EXPECT_EQ(frame_buffer[(r.y + 153) * 320 + r.x + 100], frame_buffer[(r.y + 160) * 320 + r.x + 100]);
+}
+
 TEST_F(FlowTest, ResultPictureShowsTheAttemptsFigures) {
   Language lang("en");
   LevelData hard = basin_level();

@@ -227,26 +227,41 @@ void format_ticks(char *out, size_t size, long ticks) {
   std::snprintf(out, size, "%ld:%02ld", seconds / 60, seconds % 60);
 }
 
-// Sources and drains of the level that would lie under a band of the overview picture
-// (rows top .. top + h - 1, columns left .. left + w - 1).
-int marks_under(const OverviewRect &r, int left, int top, int w, int h) {
-  if (r.w <= 0 || r.h <= 0 || level_w <= 0 || level_h <= 0) return 0;
+// The level's sources and drains in level pixels.
+constexpr int MARK_POINTS_MAX = MAX_GOALS + MAX_SOURCES;
+int level_marks(int (*points)[2]) {
   int n = 0;
-  auto count = [&](int cell_x, int y) {
-    const int px = r.x + static_cast<int>(int64_t(2 * cell_x) * r.w / level_w);
-    const int py = r.y + static_cast<int>(int64_t(y) * r.h / level_h);
+  for (int i = 0; i < level_data.goal_count && i < MAX_GOALS; ++i, ++n) {
+    points[n][0] = 2 * level_data.goals[i].x;
+    points[n][1] = level_data.goals[i].y;
+  }
+  for (int i = 0; i < level_data.source_count && i < MAX_SOURCES; ++i, ++n) {
+    points[n][0] = 2 * level_data.sources[i].x;
+    points[n][1] = level_data.sources[i].y;
+  }
+  return n;
+}
+
+// Sources and drains of the level that would lie under a band of the overview picture
+// (rows top .. top + h - 1, columns left .. left + w - 1), the overview showing `area`
+// at `r`.
+int marks_under(const OverviewRect &r, const LevelArea &area, int left, int top, int w, int h) {
+  if (r.w <= 0 || r.h <= 0 || area.w <= 0 || area.h <= 0) return 0;
+  int points[MARK_POINTS_MAX][2];
+  const int count = level_marks(points);
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const int px = r.x + static_cast<int>(int64_t(points[i][0] - area.x) * r.w / area.w);
+    const int py = r.y + static_cast<int>(int64_t(points[i][1] - area.y) * r.h / area.h);
     if (px >= left && px < left + w && py >= top && py < top + h) ++n;
-  };
-  for (int i = 0; i < level_data.goal_count && i < MAX_GOALS; ++i) count(level_data.goals[i].x, level_data.goals[i].y);
-  for (int i = 0; i < level_data.source_count && i < MAX_SOURCES; ++i)
-    count(level_data.sources[i].x, level_data.sources[i].y);
+  }
   return n;
 }
 
 // The level's card on the overview: its number and name on one line, its goal on the next,
 // in a slim dark box with a white frame at the bottom of the picture, or at its top when
 // more of the level's sources and drains lie under the bottom place.
-void draw_overview_card(const OverviewRect &r) {
+void draw_overview_card(const OverviewRect &r, const LevelArea &area) {
   const int white = nearest_colour(current_palette, 1, 255, 255, 255, 255);
   const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
   char title[192], name[128], goal[128], time[32];
@@ -265,7 +280,9 @@ void draw_overview_card(const OverviewRect &r) {
   const int h = OVERVIEW_CARD_H;
   const int left = (PICTURE_WIDTH - w) / 2;
   const int bottom_top = PICTURE_HEIGHT - 4 - h, top_top = 4;
-  const int top = marks_under(r, left, bottom_top, w, h) > marks_under(r, left, top_top, w, h) ? top_top : bottom_top;
+  const int top = marks_under(r, area, left, bottom_top, w, h) > marks_under(r, area, left, top_top, w, h)
+                      ? top_top
+                      : bottom_top;
   uint8_t *card = frame_buffer + top * PICTURE_WIDTH + left;
   fill_rect(card, w, h, static_cast<uint8_t>(white));
   fill_rect(card + PICTURE_WIDTH + 1, w - 2, h - 2, static_cast<uint8_t>(ink));
@@ -288,11 +305,15 @@ void step_load_picture() {
   set_palette_colours(0, qmx_palette, 192);
   fade_palette(current_palette, 0);
   for (uint8_t &p : frame_buffer) p = static_cast<uint8_t>(p + 192);
-  const OverviewRect r = overview_rect(level_w, level_h);
+  // A level much larger than the screen shows the part its sources and drains lie in, so
+  // that what matters is not a speck.
+  int points[MARK_POINTS_MAX][2];
+  const LevelArea area = overview_area(level_w, level_h, points, level_marks(points));
+  const OverviewRect r = overview_rect(area.w, area.h);
   if (r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= PICTURE_WIDTH &&
       r.y + r.h <= PICTURE_HEIGHT)
-    draw_overview(frame_buffer + r.y * PICTURE_WIDTH + r.x, r.w, r.h);
-  draw_overview_card(r);
+    draw_overview_area(frame_buffer + r.y * PICTURE_WIDTH + r.x, r.w, r.h, area.x, area.y, area.w, area.h);
+  draw_overview_card(r, area);
   present_frame(frame_buffer);
   forget_confirm_press();
   level_step = STEP_OVERVIEW;
