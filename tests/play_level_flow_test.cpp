@@ -1366,3 +1366,69 @@ TEST_F(FlowTest, JumpKeysGoRoundTheDrainsAndSourcesAndReplayTheSame) {
   }
   EXPECT_EQ(runs[0], runs[1]);
 }
+
+// ---- Hints ------------------------------------------------------------------------------
+
+// After two lost attempts in a row the ready step offers a hint: H shows the first action of
+// the level's solution (the tool's name and a ring at its place, the view moved there) for
+// a few seconds, a second H the next one. An attempt helped by a hint keeps no record.
+TEST_F(FlowTest, AfterTwoLossesHShowsTheSolutionsActionsAndTheAttemptKeepsNoRecord) {
+  Language lang("en");
+  {
+    std::ofstream ini(dir + "/Graphics/hints.ini");
+    ini << "[Level 1]\r\nhint=bar 200 150; bricks 40 60 120 60\r\n";
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    to_ready();
+    EXPECT_FALSE(shows_tag("H: HINT", 45)) << "not offered before two losses";
+    tap(KEY_H);
+    frame();
+    EXPECT_EQ(hint_used, 0);
+    press(280, 15);
+    frame();
+    release();
+    frames(END_BUTTON_GUARD_TICKS + 1);
+    end_below_goal();
+    release();
+    ASSERT_GE(level_step, STEP_FADE_OUT);
+    frames(40);
+    press(10, 10);
+    frame();
+    release();
+    frames(40);
+  }
+  ASSERT_EQ(losses_here, 2);
+  ASSERT_EQ(level_step, STEP_OVERVIEW);
+  press(128, 100);
+  frame();
+  release();
+  mouse_x = 290;
+  mouse_y = 150;
+  frames(20);
+  ASSERT_EQ(level_step, STEP_READY);
+  EXPECT_TRUE(shows_tag("H: HINT", 45));
+  tap(KEY_H);
+  frame();
+  EXPECT_EQ(hint_used, 1);
+  // The bar's place, (200, 150), is in the view; the ring's rightmost point and the name.
+  const int x = 200 - view_x, y = 150 - view_y;
+  EXPECT_EQ(frame_buffer[y * 320 + x + 9], 255);
+  EXPECT_TRUE(shows_text(x + 12 + small_text_width("BAR HERE", 1) / 2, y - 4, "BAR HERE", 1, 255));
+  EXPECT_TRUE(shows_tag("H: NEXT HINT", 45));
+  tap(KEY_H);
+  frame();
+  const int bx = 80 - view_x, by = 60 - view_y;  // the middle of the bricks' line
+  EXPECT_TRUE(frame_buffer[by * 320 + bx] == 255 || frame_buffer[by * 320 + bx] == 254);
+  EXPECT_FALSE(shows_tag("H: NEXT HINT", 45)) << "no third hint";
+  frames(HINT_FRAMES);
+  EXPECT_NE(frame_buffer[by * 320 + bx], 255) << "the hint goes after a few seconds";
+  // Won with the hint's help: no record.
+  press(280, 15);
+  frame();
+  release();
+  until_end();
+  ASSERT_TRUE(last_attempt.won);
+  EXPECT_EQ(records[0].amount, -1);
+  EXPECT_EQ(level_result, RESULT_WON);
+  EXPECT_EQ(losses_here, 0);
+}

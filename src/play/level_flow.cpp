@@ -2,7 +2,9 @@
 // step, play with the water, the clock and the tools, the end of the attempt, the result.
 #include "play/level_flow.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "device/audio.h"
@@ -41,6 +43,9 @@ int start_click_held = 0;
 int level_result = RESULT_FAILED;
 int game_completed = 0;
 int game_paused = 0;
+int losses_here = 0;
+int hints_given = 0;
+int hint_used = 0;
 AttemptOutcome last_attempt = {};
 int attempts_ended = 0;
 
@@ -63,6 +68,11 @@ int start_hint_frames = 0;  // frames left of the "start first" tag beside the p
 int ready_press_used = 0;   // the press held now was handled by the ready step
 int final_results_shown = 0;  // the last level's results were shown; the ending comes next
 int started_paused = 0;     // play began in this frame from the paused ready step
+int hint_level = 0;         // the level losses_here and hints_given count for
+int hint_frames = 0;        // frames left of the hint shown
+LevelHint hint_shown = {};  // the hint on the view
+LevelHint level_hint_list[MAX_LEVEL_HINTS];
+int level_hint_count = 0;
 
 // The left button as play sees it: a press the map took is no press for the tools.
 int held() { return map_press_taken ? 0 : mouse_buttons; }
@@ -131,6 +141,54 @@ void draw_pause_label() {
     }
   draw_small_text_centred(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, (left + right + 1) / 2,
                           PAUSE_LABEL_TOP + 2, "PAUSE", 1, PLAY_WHITE, -1);
+}
+
+// The ready step's hints: "H: HINT" beside the panel once they are offered, and the hint
+// pressed for: the tool's name and a dashed ring at its place (a dashed line for bricks),
+// over the view.
+bool hints_offered() { return losses_here >= HINT_AFTER_LOSSES && hints_given < level_hint_count; }
+
+void hint_input() {
+  if (!hint_pressed || !hints_offered()) return;
+  hint_shown = level_hint_list[hints_given++];
+  hint_frames = HINT_FRAMES;
+  hint_used = 1;
+  centre_view_on(hint_shown.x, hint_shown.y);
+}
+
+void put_view_pixel(uint8_t *screen, int x, int y, uint8_t c) {
+  if (x >= 0 && x < VIEW_WIDTH && y >= 0 && y < VIEW_HEIGHT) screen[y * PICTURE_WIDTH + x] = c;
+}
+
+void draw_hint() {
+  if (hints_offered() && level_step == STEP_READY)
+    draw_view_tag(hints_given ? say("H: NEXT HINT", "H : INDICE SUIVANT") : say("H: HINT", "H : INDICE"), 45);
+  if (hint_frames <= 0) return;
+  --hint_frames;
+  uint8_t *fb = frame_buffer;
+  const int x = hint_shown.x - view_x, y = hint_shown.y - view_y;
+  // A dashed ring of white and ink, radius 9, round the place.
+  for (int a = 0; a < 64; ++a) {
+    static const int8_t ring[16][2] = {{9, 0}, {8, 3}, {6, 6}, {3, 8}, {0, 9}, {-3, 8}, {-6, 6}, {-8, 3},
+                                       {-9, 0}, {-8, -3}, {-6, -6}, {-3, -8}, {0, -9}, {3, -8}, {6, -6}, {8, -3}};
+    const int i = a % 16;
+    put_view_pixel(fb, x + ring[i][0], y + ring[i][1], (i / 2) % 2 ? PLAY_INK : PLAY_WHITE);
+  }
+  if (hint_shown.tool == HINT_BRICKS) {
+    const int x2 = hint_shown.x2 - view_x, y2 = hint_shown.y2 - view_y;
+    const int steps = std::max(std::abs(x2 - x), std::abs(y2 - y));
+    for (int k = 0; k <= steps; ++k) {
+      const int px = steps ? x + (x2 - x) * k / steps : x, py = steps ? y + (y2 - y) * k / steps : y;
+      const uint8_t c = (k / 3) % 2 ? PLAY_INK : PLAY_WHITE;
+      put_view_pixel(fb, px, py, c);
+      put_view_pixel(fb, px, py + 1, c);
+    }
+  }
+  const char *name = hint_shown.tool == HINT_BAR    ? say("BAR HERE", "BARRE ICI")
+                     : hint_shown.tool == HINT_BOMB ? say("BOMB HERE", "BOMBE ICI")
+                                                    : say("BRICKS HERE", "BRIQUES ICI");
+  draw_small_text(frame_buffer, PICTURE_WIDTH, VIEW_WIDTH, VIEW_HEIGHT, x + 12, y - 4, name, 1, PLAY_WHITE,
+                  PLAY_INK);
 }
 
 // Frames the "start first" tag stays beside the start button.
@@ -211,6 +269,14 @@ bool load_level() {
   ready_press_used = 0;
   final_results_shown = 0;
   reset_level_map();
+  if (hint_level != current_level) {
+    hint_level = current_level;
+    losses_here = 0;
+    hints_given = 0;
+  }
+  level_hint_count = level_hints(current_level, level_hint_list);
+  hint_used = 0;
+  hint_frames = 0;
   game_paused = 0;
   game_completed = 0;
   level_pending = 0;
@@ -362,6 +428,7 @@ void step_ready() {
   draw_arrows();
   draw_cursor(mx, my);
   compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  draw_hint();
   draw_level_map_overlay(frame_buffer);
   if (!start) draw_start_hint();
   present_frame(frame_buffer);
@@ -401,12 +468,15 @@ void end_attempt() {
   level_step = STEP_FADE_OUT;
   if (!won) {
     level_result = RESULT_FAILED;
+    ++losses_here;
     return;
   }
+  losses_here = 0;
   // The new-record rule keeps records and the file unchanged after a level-select start
   // and for levels without a place in the table; it still reports the record.
   // The record picture is shown only for a record that was really stored.
-  const bool record = record_level_result(current_level, arrived, ticks) != 0;
+  // An attempt helped by a hint keeps no record.
+  const bool record = !hint_used && record_level_result(current_level, arrived, ticks) != 0;
   level_result = record && !level_select_used ? RESULT_RECORD : RESULT_WON;
   // After the last level there is no next one to load: the game is complete, the
   // player's level stays on the last level and the result leads back to the menu.
@@ -468,11 +538,12 @@ bool step_play() {
   // The end button's label comes and goes with the pointer, also in frames without a
   // water step.
   const bool label = in_end_button(mx, my);
-  if (!composed && (label || end_label_shown || map_open)) compose_play_view();
+  if (!composed && (label || end_label_shown || map_open || hint_frames > 0)) compose_play_view();
+  draw_hint();
   draw_level_map_overlay(frame_buffer);
   if (label) draw_end_button_label();
   // A frame with a label or the map over the view is drawn afresh in the next one.
-  end_label_shown = label || map_open ? 1 : 0;
+  end_label_shown = label || map_open || hint_frames > 0 ? 1 : 0;
   present_frame(frame_buffer);
   begin_restore_pass();
   draw_cursor(mx, my);
@@ -524,6 +595,7 @@ void step_paused() {
     compose_play_view();
   else
     compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  draw_hint();
   draw_level_map_overlay(frame_buffer);
   if (!playing && !start) draw_start_hint();
   draw_pause_label();
@@ -689,6 +761,9 @@ void reset_level_flow() {
   ready_press_used = 0;
   final_results_shown = 0;
   reset_level_map();
+  hint_level = 0;
+  losses_here = hints_given = hint_used = hint_frames = 0;
+  level_hint_count = 0;
   applied_fade = -1;
   reset_ready_blink();
   reset_attempt_outcome();
@@ -753,6 +828,7 @@ LevelExit run_level() {
     if (pause_pressed) game_paused = game_paused ? 0 : 1;
     if (focus_lost) game_paused = 1;
     level_map_input();
+    if (level_step == STEP_READY) hint_input();
   }
 
   // The steps are tested in order, so a step that moves on is followed by the next one

@@ -17,11 +17,12 @@ uint8_t restart_pressed = 0;
 uint8_t map_pressed = 0;
 uint8_t drain_pressed = 0;
 uint8_t source_pressed = 0;
+uint8_t hint_pressed = 0;
 uint8_t focus_lost = 0;
 
 void clear_frame_presses() {
   pause_pressed = restart_pressed = focus_lost = 0;
-  map_pressed = drain_pressed = source_pressed = 0;
+  map_pressed = drain_pressed = source_pressed = hint_pressed = 0;
 }
 
 uint8_t *flag_for(int key) {
@@ -82,6 +83,7 @@ void press_key(int key) {
   if (key == KEY_M || key == KEY_TAB) map_pressed = 1;
   if (key == KEY_D) drain_pressed = 1;
   if (key == KEY_S) source_pressed = 1;
+  if (key == KEY_H) hint_pressed = 1;
 }
 
 void release_key(int key) {

@@ -19,6 +19,7 @@ extern uint8_t restart_pressed;  // R pressed
 extern uint8_t map_pressed;      // M or Tab pressed: the level's map opens or closes
 extern uint8_t drain_pressed;    // D pressed: the view jumps to the next drain
 extern uint8_t source_pressed;   // S pressed: the view jumps to the next source
+extern uint8_t hint_pressed;     // H pressed: the ready step shows a hint, when it offers one
 extern uint8_t focus_lost;       // the window lost the input focus (or was iconified)
 // Forgets this frame's presses (the session does it after every frame).
 void clear_frame_presses();
@@ -55,6 +56,7 @@ enum : int {
   KEY_D = 'd',
   KEY_S = 's',
   KEY_TAB = 9,
+  KEY_H = 'h',
   KEY_UP = 273,
   KEY_DOWN = 274,
   KEY_RIGHT = 275,
