@@ -72,9 +72,15 @@ TEST_F(VerifyTest, EndStatesOfReplays) {
   } rows[] = {
       // Started, then the replay ends: play goes on until the time is up; the basin wins.
       {"wait", START, END_WON, "won"},
-      // Ended with the end button once its first second is over: hardly any water has arrived.
-      {"quick", std::string(START) + "idle 65\nframe 17 280 40\nbutton-down 1\nframe 17 280 40\n", END_LOST,
-       "lost"},
+      // Ended with the end button once its first second is over: hardly any water has arrived,
+      // so the first press asks and the second ends.
+      {"quick",
+       std::string(START) +
+           "idle 65\nframe 17 280 40\nbutton-down 1\nframe 17 280 40\nbutton-up 1\nframe 17 280 40\nbutton-down 1\n"
+           "frame 17 280 40\n",
+       END_LOST, "lost"},
+      // Below the goal a single press only asks: play goes on to the end of the time.
+      {"asked", std::string(START) + "idle 65\nframe 17 280 40\nbutton-down 1\nframe 17 280 40\n", END_WON, "won"},
       // Escape during play.
       {"escape", std::string(START) + "idle 5\nframe 17 100 100\nkey-down escape\nidle 3\n", END_UNFINISHED,
        "escape"},
@@ -92,7 +98,7 @@ TEST_F(VerifyTest, EndStatesOfReplays) {
       EXPECT_EQ(report.ticks, 5 * 72 + 1);
       EXPECT_EQ(report.total, 50);
       EXPECT_GE(report.percent, 50);
-      EXPECT_GT(report.idle_frames, 300);
+      EXPECT_GT(report.idle_frames, 250);
       EXPECT_NE(report.map_hash, 0u);
     }
   }

@@ -339,3 +339,51 @@ TEST(Overview, SamplesBothPicturesWithHalfStepOffsets) {
       }
   release_level();
 }
+
+// On a level much larger than the screen the overview shows the part where its sources and
+// drains lie (48 pixels round them, at the screen's proportions, at least a screen), when
+// that part comes out at least twice as large as the whole level would; else the whole.
+TEST(Overview, AreaOfSourcesAndDrainsOnLargeLevels) {
+  struct Row {
+    const char *what;
+    int w, h;
+    std::vector<std::array<int, 2>> points;
+    LevelArea area;
+  } rows[] = {
+      {"a screen-sized level: the whole", 320, 240, {{10, 10}, {20, 20}}, {0, 0, 320, 240}},
+      {"marks spread over a large level: the whole", 2000, 1024, {{40, 40}, {1960, 1000}}, {0, 0, 2000, 1024}},
+      {"marks in a corner of a large level", 2000, 1024, {{100, 100}, {300, 200}}, {40, 50, 320, 200}},
+      {"a wider group, kept at 16:10", 2000, 1024, {{500, 500}, {1100, 600}}, {452, 333, 696, 435}},
+      {"no marks: the whole", 2000, 1024, {}, {0, 0, 2000, 1024}},
+      {"marks at the far edge: held inside", 2000, 1024, {{1990, 1020}}, {1680, 824, 320, 200}},
+  };
+  for (const Row &r : rows) {
+    int points[8][2];
+    for (size_t i = 0; i < r.points.size(); ++i) points[i][0] = r.points[i][0], points[i][1] = r.points[i][1];
+    const LevelArea a = overview_area(r.w, r.h, points, int(r.points.size()));
+    EXPECT_EQ(a.x, r.area.x) << r.what;
+    EXPECT_EQ(a.y, r.area.y) << r.what;
+    EXPECT_EQ(a.w, r.area.w) << r.what;
+    EXPECT_EQ(a.h, r.area.h) << r.what;
+  }
+}
+
+// The overview of a part samples that part of the decor and the matching part of the
+// background; of the whole level it is the plain overview.
+TEST(Overview, AnAreaSamplesItsPartOfBothPictures) {
+  random_level(700, 450, 350, 225, 7);
+  std::vector<uint8_t> whole(320 * 200, 0xEE), same(320 * 200, 0xEE), part(320 * 200, 0xEE);
+  const OverviewRect o = overview_rect(700, 450);
+  draw_overview(whole.data() + o.y * 320 + o.x, o.w, o.h);
+  draw_overview_area(same.data() + o.y * 320 + o.x, o.w, o.h, 0, 0, 700, 450);
+  EXPECT_EQ(whole, same);
+  // The part at (100, 50), 320 x 200: one level pixel per picture pixel.
+  draw_overview_area(part.data(), 320, 200, 100, 50, 320, 200);
+  for (int j = 0; j < 200; j += 7)
+    for (int k = 0; k < 320; k += 5) {
+      const uint8_t d = decor_base[(50 + j) * decor_stride + 100 + k];
+      const uint8_t u = under[(25 + j / 2) * under_stride + 50 + k / 2];
+      ASSERT_EQ(part[j * 320 + k], d != 0 ? d : u) << k << "," << j;
+    }
+  release_level();
+}

@@ -62,8 +62,10 @@ TEST_F(BrickLineTest, WallsCostOneHalfBrickPerStepAndStopWhereTheStockRunsOut) {
     frame(1, r.drag_to_x, 100);
     EXPECT_EQ(brick_line_length, r.steps);
     if (r.steps == 20) {
-      EXPECT_GE(dots_in_decor(), 2);
-      EXPECT_LE(dots_in_decor(), 3);
+      // A dot every fourth step: five on a line of twenty (the old eighth gave two or three,
+      // too few to see the line by).
+      EXPECT_GE(dots_in_decor(), 4);
+      EXPECT_LE(dots_in_decor(), 5);
     }
     frame(0, r.drag_to_x, 100);  // release over the playfield: committed, dots gone
     EXPECT_EQ(brick_line_state, -2);

@@ -157,14 +157,16 @@ inline LevelData basin_level() {
 
 inline bool make_dir(const std::string &p) { return mkdir(p.c_str(), 0755) == 0 || errno == EEXIST; }
 
-inline std::string make_data_folder(const std::string &name, const LevelData &level, int levels = 1) {
+// The level's pictures are w x h (320 x 240 unless asked), a floor from row 232 down and
+// walls 4 pixels wide at both sides.
+inline std::string make_data_folder(const std::string &name, const LevelData &level, int levels = 1,
+                                    int w = 320, int h = 240) {
   std::string dir = std::string("/tmp/runnel_play_") + name + "_" + std::to_string(getpid());
   make_dir(dir);
   make_dir(dir + "/Graphics");
   make_dir(dir + "/Graphics/Menu_fr");
   for (int n = 1; n <= levels; ++n)
     write_level_file(dir + "/Graphics/Nivo" + std::to_string(n) + ".qmx", level);
-  const int w = 320, h = 240;
   std::vector<uint8_t> decor_pic(size_t(w) * h, 0);
   for (int y = 232; y < h; ++y)
     for (int x = 0; x < w; ++x) decor_pic[size_t(y) * w + x] = 40;

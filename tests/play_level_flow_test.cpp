@@ -3,6 +3,7 @@
 // game, and the layers left as they were by the draw and restore passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "frontend/records.h"
 #include "game/session.h"
 #include "play/level_flow.h"
+#include "play/level_map.h"
 #include "level/level_setup.h"
 #include "objects/brick_line.h"
 #include "objects/panel.h"
@@ -123,6 +125,15 @@ struct FlowTest : ::testing::Test {
     mouse_x = 128;
     mouse_y = 100;
   }
+  // Below the goal the end button asks first: a press, a release, a second press ends.
+  void end_below_goal(int x = 280, int y = 40) {
+    press(x, y);
+    frame();
+    release();
+    frame();
+    press(x, y);
+    frame();
+  }
   // Runs play until the attempt ends (or a bound).
   void until_end(int bound = 2000) {
     for (int i = 0; i < bound && level_step == STEP_PLAY; ++i) frame();
@@ -131,7 +142,7 @@ struct FlowTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(FlowTest, StartButtonHeldDoesNotEndPlayButASecondPressDoes) {
+TEST_F(FlowTest, StartButtonHeldDoesNotEndPlayButLaterPressesDo) {
   to_ready();
   press(280, 15);
   frame();
@@ -143,8 +154,7 @@ TEST_F(FlowTest, StartButtonHeldDoesNotEndPlayButASecondPressDoes) {
   frame();
   EXPECT_EQ(start_click_held, 0);
   frames(END_BUTTON_GUARD_TICKS);  // the end button waits out the first second of play
-  press(280, 40);
-  frame();
+  end_below_goal();
   EXPECT_TRUE(last_attempt.finished);
   EXPECT_GE(level_step, STEP_FADE_OUT);
   EXPECT_EQ(last_attempt.won, 0);
@@ -216,8 +226,7 @@ TEST_F(FlowTest, EscapeInEachStepLeavesToTheMenuStateOfThatStep) {
     }
     if (r.step >= STEP_FADE_OUT) {
       frames(END_BUTTON_GUARD_TICKS);
-      press(280, 30);
-      frame();
+      end_below_goal(280, 30);
       release();
     }
     if (r.step >= STEP_RESULT) frames(40);
@@ -254,8 +263,19 @@ TEST_F(FlowTest, WinningTheLastLevelShowsTheEndAndGoesBackToTheMenu) {
   EXPECT_EQ(game_completed, 1);
   EXPECT_EQ(current_level, 1) << "the player stays on the last level";
   frames(40);
+  // The last level's own results come first, with its figures, as after any level.
   EXPECT_EQ(level_step, STEP_RESULT);
-  EXPECT_EQ(frame_buffer[0], 9) << "the end of the game's own picture";
+  EXPECT_EQ(frame_buffer[0], 7) << "the result picture";
+  int figures = 0;
+  for (int i = 144 * 320; i < 170 * 320; ++i) figures += frame_buffer[i] != 7;
+  EXPECT_GT(figures, 100) << "the attempt's figures";
+  press(10, 10);
+  frame();
+  release();
+  EXPECT_EQ(game_state, SCREEN_PLAY);
+  frames(40);
+  ASSERT_EQ(level_step, STEP_RESULT);
+  EXPECT_EQ(frame_buffer[0], 9) << "then the end of the game's own picture";
   EXPECT_EQ(frame_buffer[166 * 320 + 160], 9) << "without an attempt's figures";
   press(10, 10);
   frame();
@@ -385,8 +405,12 @@ TEST_F(FlowTest, FadeOutAndResultFadeStepOncePerFrameWhateverTheFrameTime) {
     to_play();
     frame();  // the start click is seen released
     frames(END_BUTTON_GUARD_TICKS);
+    press(280, 40);  // the end button asks
+    frame();
+    release();
+    frame();
     frame_ms = delta;
-    press(280, 40);  // the end button
+    press(280, 40);  // and ends
     frame();
     release();
     ASSERT_EQ(level_step, STEP_FADE_OUT) << delta;
@@ -604,19 +628,33 @@ TEST_F(FlowTest, PauseStopsClockWaterAndObjectsAndShowsTheSameFrameUntilResumed)
   }
 }
 
-TEST_F(FlowTest, PauseShowsItsLabelOverTheView) {
-  to_play();
-  frames(5);
-  pause_pressed = 1;
-  frame();
-  // "PAUSE" in the panel's white with its black outline, three times the font's size,
-  // centred on the view at row 88: the P's upright starts at column 128 - 87 / 2 = 85.
-  int white = 0;
-  for (int y = 88; y < 88 + 24; ++y)
-    for (int x = 85; x < 85 + 87; ++x) white += frame_buffer[y * 320 + x] == 255;
-  EXPECT_GT(white, 200);
-  EXPECT_EQ(frame_buffer[88 * 320 + 85], 255);
-  EXPECT_EQ(frame_buffer[87 * 320 + 85], 254) << "outline above the P";
+// The pause label is on the panel: the view the player plans on is the very view of the
+// last frame of play, every pixel of it (the label once covered its middle).
+TEST_F(FlowTest, PauseLabelIsOnThePanelAndHidesNothingOfTheView) {
+  for (bool in_ready : {false, true}) {
+    TearDown();
+    start(basin_level(), 2);
+    if (in_ready) to_ready(); else to_play();
+    mouse_x = 290;  // the pointer on the panel, out of the view
+    mouse_y = 180;
+    frames(5);
+    std::vector<uint8_t> view(frame_buffer, frame_buffer + sizeof frame_buffer);
+    pause_pressed = 1;
+    frame();
+    ASSERT_EQ(game_paused, 1);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 256; ++x)
+        ASSERT_EQ(frame_buffer[y * 320 + x], view[y * 320 + x]) << in_ready << " " << x << "," << y;
+    // "PAUSE" in white on ink, between the time and the water figures of the panel.
+    int white = 0, ink = 0;
+    for (int y = 30; y < 41; ++y)
+      for (int x = 258; x < 317; ++x) {
+        white += frame_buffer[y * 320 + x] == 255;
+        ink += frame_buffer[y * 320 + x] == 254;
+      }
+    EXPECT_GT(white, 120) << in_ready;
+    EXPECT_GT(ink, 300) << in_ready;
+  }
 }
 
 TEST_F(FlowTest, ToolsChosenAndPlacedDuringPauseWaitForPlay) {
@@ -729,8 +767,7 @@ TEST_F(FlowTest, DoubleClickOnStartDoesNotEndTheAttemptAndTheEndButtonWorksAfter
   EXPECT_EQ(level_step, STEP_PLAY);
   release();
   frame();
-  press(280, 40);
-  frame();
+  end_below_goal();
   EXPECT_TRUE(last_attempt.finished);
 }
 
@@ -805,16 +842,18 @@ struct Language {
 
 }  // namespace
 
+// The card is slim (two lines of the small font) and goes where it hides no source or
+// drain: the basin's drain lies along the bottom of its overview, so its card is at the top.
 TEST_F(FlowTest, OverviewCardShowsNumberNameAndGoalInThePlayersLanguage) {
   {
     std::ofstream ini(dir + "/Graphics/levels.ini");
     ini << "[Level 1]\r\nname=Basin\r\nname_fr=Bassin \xC3\xA0 \xC3\x89tages\r\n";
   }
   struct Row {
-    const char *lang, *title, *name, *goal;
+    const char *lang, *title, *goal;
   } rows[] = {
-      {"en", "LEVEL 1", "Basin", "GOAL: 50% OF THE WATER IN 0:06"},
-      {"fr", "NIVEAU 1", "Bassin \xC3\xA0 \xC3\x89tages", "BUT : 50 % DE L'EAU EN 0:06"},
+      {"en", "LEVEL 1 \u2013 Basin", "GOAL: 50% OF THE WATER IN 0:06"},
+      {"fr", "NIVEAU 1 \u2013 Bassin \xC3\xA0 \xC3\x89tages", "BUT : 50 % DE L'EAU EN 0:06"},
   };
   for (const Row &r : rows) {
     Language lang(r.lang);
@@ -824,9 +863,8 @@ TEST_F(FlowTest, OverviewCardShowsNumberNameAndGoalInThePlayersLanguage) {
     ASSERT_EQ(level_step, STEP_OVERVIEW);
     const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
     // The basin level: 50 % in 5 x 72 ticks, 6 seconds.
-    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 5, r.title, 2, white)) << r.lang;
-    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 24, r.name, 1, white)) << r.lang;
-    EXPECT_TRUE(shows_text(160, 200 - 6 - 48 + 36, r.goal, 1, white)) << r.lang;
+    EXPECT_TRUE(shows_text(160, 4 + 3, r.title, 1, white)) << r.lang;
+    EXPECT_TRUE(shows_text(160, 4 + 13, r.goal, 1, white)) << r.lang;
   }
   // Without the names file the card still gives the number and the goal.
   std::remove((dir + "/Graphics/levels.ini").c_str());
@@ -835,8 +873,45 @@ TEST_F(FlowTest, OverviewCardShowsNumberNameAndGoalInThePlayersLanguage) {
   level_pending = 1;
   frame();
   const uint8_t white = static_cast<uint8_t>(nearest_colour(current_palette, 1, 255, 255, 255, 255));
-  EXPECT_TRUE(shows_text(160, 200 - 6 - 36 + 5, "LEVEL 1", 2, white));
-  EXPECT_TRUE(shows_text(160, 200 - 6 - 36 + 24, "GOAL: 50% OF THE WATER IN 0:06", 1, white));
+  EXPECT_TRUE(shows_text(160, 4 + 3, "LEVEL 1", 1, white));
+  EXPECT_TRUE(shows_text(160, 4 + 13, "GOAL: 50% OF THE WATER IN 0:06", 1, white));
+  // The card covers 24 of the overview's 200 rows (it covered 48).
+  int card_rows = 0;
+  for (int y = 0; y < 200; ++y) card_rows += frame_buffer[y * 320 + 160 - 60] == white || frame_buffer[y * 320 + 160 - 61] == white;
+  EXPECT_LE(card_rows, 24);
+
+  // A level whose drain and source lie in its middle and top keeps the card at the bottom.
+  LevelData middle = basin_level();
+  for (int i = 0; i < middle.goal_count; ++i) middle.goals[i].y = 100;
+  TearDown();
+  start(middle, 2);
+  frame();
+  ASSERT_EQ(level_step, STEP_OVERVIEW);
+  EXPECT_TRUE(shows_text(160, 200 - 4 - 24 + 3, "LEVEL 1", 1, white));
+  EXPECT_TRUE(shows_text(160, 200 - 4 - 24 + 13, "GOAL: 50% OF THE WATER IN 0:06", 1, white));
+}
+
+// A level four screens wide whose source and drain lie in its left part: the overview shows
+// that part (491 x 307 level pixels, shown 319 x 200), not the whole level shrunk to a
+// quarter. The left wall, 4 pixels wide, comes out 3 pixels wide, not 1.
+TEST_F(FlowTest, OverviewOfALargeLevelShowsThePartWithItsSourceAndDrain) {
+  TearDown();
+  dir = make_data_folder("flow", basin_level(), 2, 1280, 800);
+  set_data_dir(dir.c_str());
+  make_dir(dir + "/user");
+  set_user_dir((dir + "/user").c_str());
+  frame();
+  ASSERT_EQ(level_step, STEP_OVERVIEW);
+  ASSERT_EQ(level_w, 1280);
+  const OverviewRect r = overview_rect(491, 307);
+  ASSERT_EQ(r.w, 319);
+  const int row = r.y + 100;  // a row of the level above its floor
+  const uint8_t wall = frame_buffer[row * 320 + r.x];
+  EXPECT_EQ(frame_buffer[row * 320 + r.x + 2], wall) << "the wall three pixels wide";
+  EXPECT_NE(frame_buffer[row * 320 + r.x + 3], wall);
+  // The floor (row 232 on) shows from 232 x 200 / 307 = row 151 of the picture.
+  EXPECT_NE(frame_buffer[(r.y + 149) * 320 + r.x + 100], frame_buffer[(r.y + 153) * 320 + r.x + 100]);
+  EXPECT_EQ(frame_buffer[(r.y + 153) * 320 + r.x + 100], frame_buffer[(r.y + 160) * 320 + r.x + 100]);
 }
 
 TEST_F(FlowTest, ResultPictureShowsTheAttemptsFigures) {
@@ -899,3 +974,461 @@ TEST_F(FlowTest, AFailedRecordsSaveIsToldOnTheResultScreen) {
 }
 
 }  // namespace
+
+// ---- What the end button gives, the start hint, start while paused, the wall to come ------
+
+namespace {
+
+// True when the tag at the right edge of the view, its top at `top`, says `text`.
+bool shows_tag(const char *text, int top) {
+  const int w = small_text_width(text, 1) + 6;
+  std::vector<uint8_t> again(frame_buffer, frame_buffer + PICTURE_SIZE);
+  draw_small_text(again.data(), 320, 320, 200, 254 - w + 3, top + 2, text, 1, 255, -1);
+  return std::memcmp(again.data(), frame_buffer, PICTURE_SIZE) == 0 && frame_buffer[top * 320 + 254 - w] == 255 &&
+         frame_buffer[(top + 1) * 320 + 254 - w + 1] == 254;
+}
+
+}  // namespace
+
+// The end button says what ending now gives. Below the goal its first press only asks and
+// a second press ends the attempt as lost; with the goal reached one press wins.
+TEST_F(FlowTest, EndButtonSaysWhatEndingGivesAndAsksOnceBeforeLosing) {
+  struct Row {
+    const char *lang, *lost, *ask, *won;
+  } rows[] = {
+      {"en", "END \u2013 LOST", "LOSE? CLICK AGAIN", "END \u2013 WON"},
+      {"fr", "FIN \u2013 PERDU", "PERDRE ? RECLIQUEZ", "FIN \u2013 GAGN\u00c9"},
+  };
+  for (const Row &r : rows) {
+    Language lang(r.lang);
+    TearDown();
+    start(basin_level(), 2);
+    to_play();
+    frames(END_BUTTON_GUARD_TICKS + 1);
+    ASSERT_LT(arrived_percent(), required_percent);
+    mouse_x = 280;
+    mouse_y = 40;
+    frame();
+    EXPECT_TRUE(shows_tag(r.lost, 27)) << r.lang;
+    press(280, 40);
+    frame();
+    EXPECT_EQ(level_step, STEP_PLAY) << "the first press below the goal only asks";
+    EXPECT_TRUE(shows_tag(r.ask, 27)) << r.lang;
+    frames(10);
+    EXPECT_EQ(level_step, STEP_PLAY) << "holding the button is not a second press";
+    release();
+    mouse_x = 100;  // leaving the button forgets the question
+    frame();
+    mouse_x = 280;
+    frame();
+    EXPECT_TRUE(shows_tag(r.lost, 27)) << r.lang;
+    press(280, 40);
+    frame();
+    release();
+    frame();
+    ASSERT_EQ(level_step, STEP_PLAY);
+    press(280, 40);
+    frame();
+    EXPECT_GE(level_step, STEP_FADE_OUT) << "the second press ends";
+    EXPECT_EQ(last_attempt.won, 0);
+
+    // Once enough water has arrived, a single press wins.
+    TearDown();
+    start(basin_level(), 2);
+    to_play();
+    for (int i = 0; i < 400 && arrived_percent() < required_percent; ++i) frame();
+    ASSERT_GE(arrived_percent(), required_percent);
+    mouse_x = 280;
+    mouse_y = 40;
+    frame();
+    ASSERT_EQ(level_step, STEP_PLAY);
+    EXPECT_TRUE(shows_tag(r.won, 27)) << r.lang;
+    press(280, 40);
+    frame();
+    EXPECT_GE(level_step, STEP_FADE_OUT);
+    EXPECT_EQ(last_attempt.won, 1);
+  }
+}
+
+namespace {
+bool shows_digit(int x, int y, int d);
+}  // namespace
+
+// Before START: a click on the level in the ready step, or on a tool while paused there,
+// says that play begins with START; START while paused begins play, still paused, so that
+// tools can be placed before the water runs.
+TEST_F(FlowTest, BeforeStartAClickSaysSoAndStartWhilePausedBeginsPlayPaused) {
+  Language lang("en");
+  struct Row {
+    bool paused;
+    int x, y;
+    bool hint;
+  } rows[] = {
+      {false, 100, 100, true},   // on the level
+      {true, 100, 100, true},    // on the level, paused
+      {true, 290, 130, true},    // on the bomb icon, paused
+      {false, 290, 62, false},   // on the panel between the buttons: nothing to say
+  };
+  for (const Row &r : rows) {
+    TearDown();
+    start(basin_level(), 2);
+    to_ready();
+    if (r.paused) {
+      pause_pressed = 1;
+      frame();
+    }
+    mouse_x = r.x;
+    mouse_y = r.y;
+    frame();
+    EXPECT_FALSE(shows_tag("START FIRST \u2192", 9)) << r.x << "," << r.y;
+    press(r.x, r.y);
+    frame();
+    release();
+    frame();
+    EXPECT_EQ(level_step, STEP_READY) << r.x << "," << r.y;
+    EXPECT_EQ(shows_tag("START FIRST \u2192", 9), r.hint) << r.paused << " " << r.x << "," << r.y;
+    frames(100);
+    EXPECT_FALSE(shows_tag("START FIRST \u2192", 9)) << "the word goes after a while";
+  }
+  // Start while paused: play, still paused; a bar chosen and placed waits for P.
+  TearDown();
+  start(basin_level(), 2);
+  to_ready();
+  pause_pressed = 1;
+  frame();
+  press(280, 15);
+  frame();
+  release();
+  EXPECT_EQ(level_step, STEP_PLAY);
+  EXPECT_EQ(game_paused, 1);
+  mouse_x = 200;  // the pointer off the panel's figures
+  mouse_y = 150;
+  frames(20);
+  EXPECT_EQ(level_ticks, 0) << "the clock waits";
+  // The panel shows play (the status block with the time left, 0360), not the start button.
+  EXPECT_TRUE(shows_digit(291, 19, 0) && shows_digit(297, 19, 3) && shows_digit(303, 19, 6) &&
+              shows_digit(309, 19, 0));
+  press(290, 85);  // the bar
+  frame();
+  release();
+  frame();
+  press(100, 150);
+  frame();
+  release();
+  frame();
+  EXPECT_EQ(placed_tool_count, 1);
+  EXPECT_EQ(placed_tools[0].timer, PLACED_TOOL_TIMER);
+  tap(KEY_P);
+  frames(5);
+  EXPECT_GT(level_ticks, 0);
+  EXPECT_LT(placed_tools[0].timer, PLACED_TOOL_TIMER);
+}
+
+// A released brick line stays in sight until its bricks are laid: paused right after the
+// release, the view shows a dashed white and black line where the wall will stand.
+TEST_F(FlowTest, AReleasedBrickLineIsShownUntilItsBricksAreLaid) {
+  to_play();
+  frame();
+  pause_pressed = 1;
+  frame();
+  press(290, 173);  // the brick icon
+  frame();
+  release();
+  frame();
+  press(40, 60);
+  frame();
+  mouse_x = 120;
+  frames(2);  // the line follows the pointer at the end of a frame and is shown in the next
+  // While dragging: dots of white in black every eight pixels along row 60.
+  int centres = 0;
+  for (int x = 42; x < 120; ++x) centres += frame_buffer[60 * 320 + x] == 255 && frame_buffer[59 * 320 + x] == 254;
+  EXPECT_GE(centres, 8);
+  release();
+  frame();
+  ASSERT_EQ(brick_line_state, -2);
+  auto marked = [] {
+    int n = 0;
+    for (int x = 40; x < 122; ++x) n += frame_buffer[60 * 320 + x] == 255 || frame_buffer[60 * 320 + x] == 254;
+    return n;
+  };
+  frames(3);
+  EXPECT_GE(marked(), 70) << "the whole line, paused";
+  tap(KEY_P);
+  frames(30);
+  const int half = marked();
+  EXPECT_LT(half, 60) << "bricks laid take the line's place";
+  EXPECT_GT(half, 10);
+  for (int i = 0; i < 200 && brick_line_state != -1; ++i) frame();
+  frame();
+  EXPECT_LT(marked(), 5) << "nothing left once the wall stands";
+}
+
+// ---- The clear look ---------------------------------------------------------------------
+
+namespace {
+
+struct ClearLook {
+  int saved = clear_look;
+  explicit ClearLook(int on) { clear_look = on; }
+  ~ClearLook() { clear_look = saved; }
+};
+
+// True when the panel's small digit `d` stands at (x, y) of the shown picture.
+bool shows_digit(int x, int y, int d) {
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 6; ++i) {
+      const uint8_t v = desktop[(176 + j) * DESKTOP_WIDTH + 6 * d + i];
+      if (v != 0 && frame_buffer[(y + j) * 320 + x + i] != v) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+// The clear look, through the frames of an attempt: the time left as minutes:seconds, a
+// goal-reached panel that stays lit, bricks in the panel's browns, the result figures on a
+// dark plate. Off, each is as the design draws it.
+TEST_F(FlowTest, ClearLookDrawsTimeBricksGoalAndFiguresPlainly) {
+  for (int on : {0, 1}) {
+    ClearLook look(on);
+    TearDown();
+    start(basin_level(), 2);
+    to_ready();
+    // The ready step's time card: 360 ticks, "0:06" in the big digits (the design: 360).
+    auto big = [](int x, int d) {  // big digit d at card column x (the card shows at 256 + x - 128)
+      for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 12; ++i) {
+          const uint8_t v = desktop[(184 + j) * DESKTOP_WIDTH + 12 * d + i];
+          if (v != 0 && frame_buffer[(42 + j) * 320 + 256 + x - 128 + i] != v) return false;
+        }
+      return true;
+    };
+    mouse_x = 200;
+    mouse_y = 150;
+    frame();
+    if (on)
+      EXPECT_TRUE(big(139, 0) && big(157, 0) && big(169, 6));
+    else
+      EXPECT_TRUE(big(142, 3) && big(154, 6) && big(166, 0));
+    press(280, 15);
+    frame();
+    release();
+    mouse_x = 290;
+    mouse_y = 195;
+    frames(30);
+    // 360 ticks, 30 played: 330 left, 5.5 seconds shown as 0:06 (the design: 0330).
+    const int left = 360 - static_cast<int>(level_ticks);
+    ASSERT_GT(left, 300);
+    if (on) {
+      EXPECT_TRUE(shows_digit(291, 19, 0) && shows_digit(303, 19, 0) && shows_digit(309, 19, 6)) << left;
+      EXPECT_NE(frame_buffer[21 * 320 + 299], frame_buffer[20 * 320 + 299]) << "the colon";
+    } else {
+      EXPECT_TRUE(shows_digit(291, 19, 0) && shows_digit(297, 19, left / 100) &&
+                  shows_digit(303, 19, left / 10 % 10) && shows_digit(309, 19, left % 10))
+          << left;
+    }
+    // A short wall of bricks: the brick tool, a line, play lays it.
+    press(290, 173);
+    frame();
+    release();
+    frame();
+    press(150, 40);
+    frame();
+    mouse_x = 170;
+    frame();
+    release();
+    for (int i = 0; i < 60 && brick_line_state != -1; ++i) frame();
+    mouse_x = 290;
+    mouse_y = 195;
+    frames(2);
+    int brown = 0, water = 0;
+    for (int y = 38; y < 44; ++y)
+      for (int x = 148; x < 172; ++x) {
+        const uint8_t v = frame_buffer[y * 320 + x];  // the line was drawn on the screen
+        brown += v >= 250 && v <= 253;
+        water += v >= 0xCB && v <= 0xDA;
+      }
+    if (on) {
+      EXPECT_GT(brown, 40);
+      EXPECT_EQ(water, 0);
+    } else {
+      EXPECT_EQ(brown, 0);
+      EXPECT_GT(water, 40);
+    }
+    // The goal reached: the status block blinks in the design, stays lit in the clear look.
+    for (int i = 0; i < 400 && arrived_percent() < required_percent; ++i) frame();
+    ASSERT_GE(arrived_percent(), required_percent);
+    std::vector<std::vector<uint8_t>> icons;
+    for (int i = 0; i < 40 && level_step == STEP_PLAY; ++i) {
+      frame();
+      std::vector<uint8_t> icon;
+      for (int y = 36; y < 56; ++y)
+        for (int x = 262; x < 282; ++x) icon.push_back(frame_buffer[y * 320 + x]);
+      if (std::find(icons.begin(), icons.end(), icon) == icons.end()) icons.push_back(icon);
+    }
+    EXPECT_EQ(icons.size(), on ? 1u : 2u);
+    // The result picture: figures on a dark plate, or straight on the picture.
+    until_end();
+    frames(40);
+    ASSERT_EQ(level_step, STEP_RESULT);
+    const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
+    int plate = 0;
+    for (int y = 140; y < 184; ++y) plate += frame_buffer[y * 320 + 10] == ink;
+    EXPECT_EQ(plate, on ? 44 : 0);
+  }
+}
+
+// ---- The level's map and the jump keys --------------------------------------------------
+
+// M (or Tab) shows the whole level over the view with its drain, its source and the view's
+// frame marked; a click on the map moves the view there and closes it, and is no click for
+// the tools or the start hint. Closed, the view is as before.
+TEST_F(FlowTest, MapShowsTheLevelItsMarksAndAClickMovesTheView) {
+  to_ready();
+  mouse_x = 290;
+  mouse_y = 150;
+  frames(2);
+  ASSERT_EQ(view_x, 0);
+  ASSERT_EQ(view_y, 0);
+  const std::vector<uint8_t> before(frame_buffer, frame_buffer + PICTURE_SIZE);
+  tap(KEY_M);
+  frame();
+  ASSERT_EQ(map_open, 1);
+  // The basin level is 320 x 240: the map is 248 x 186, in the middle of the view.
+  const MapRect r = level_map_rect(320, 240);
+  EXPECT_EQ(r.w, 248);
+  EXPECT_EQ(r.h, 186);
+  EXPECT_EQ(r.x, 4);
+  EXPECT_EQ(r.y, 7);
+  auto at = [&](int lx, int ly) {
+    return frame_buffer[(r.y + ly * r.h / 240) * 320 + r.x + lx * r.w / 320];
+  };
+  EXPECT_EQ(at(60, 231), 249) << "the drain (cells 20..40 of row 231) in green";
+  EXPECT_EQ(at(60, 20), 255) << "the source at cell 30, row 20, a white cross";
+  EXPECT_EQ(frame_buffer[r.y * 320 + r.x], 255) << "the view's frame starts at the top-left";
+  int differs = 0;
+  for (int i = 0; i < 200 * 320; ++i) differs += frame_buffer[i] != before[i] && i % 320 < 256;
+  EXPECT_GT(differs, 10000) << "the map covers the view";
+  // A click on the drain: the view centres on it (as far as the level allows).
+  press(r.x + 60 * r.w / 320, r.y + 231 * r.h / 240);
+  frame();
+  EXPECT_EQ(map_open, 0);
+  EXPECT_EQ(view_y, 40);
+  frames(3);
+  release();
+  frame();
+  EXPECT_EQ(level_step, STEP_READY) << "the map's click starts nothing";
+  EXPECT_FALSE(shows_tag("START FIRST \u2192", 9)) << "nor says anything";
+  // Tab opens it again; M closes it: the ready view, moved, without the map.
+  tap(KEY_TAB);
+  frame();
+  EXPECT_EQ(map_open, 1);
+  tap(KEY_M);
+  frame();
+  EXPECT_EQ(map_open, 0);
+  for (int y = 0; y < 200; ++y) ASSERT_NE(frame_buffer[y * 320 + r.x - 2], 255) << "no frame left at row " << y;
+}
+
+// D jumps the view to the next drain, S to the next source, going round; the cells of one
+// drain count once. The same input gives the same frames.
+TEST_F(FlowTest, JumpKeysGoRoundTheDrainsAndSourcesAndReplayTheSame) {
+  LevelData two = basin_level();
+  two.goal_count = 0;
+  for (int x = 20; x <= 30; ++x) two.goals[two.goal_count++] = {x, 231};       // drain A, bottom left
+  for (int x = 140; x <= 150; ++x) two.goals[two.goal_count++] = {x, 100};     // drain B, right
+  two.sources[1] = {150, 10, -1};
+  two.source_count = 2;
+  std::vector<uint64_t> runs[2];
+  for (int run = 0; run < 2; ++run) {
+    TearDown();
+    start(two, 2);
+    to_play();
+    struct Step {
+      int key, view_x, view_y;
+    } steps[] = {
+        {KEY_D, 0, 40},   // drain A: (50, 231), the view held at the level's corner
+        {KEY_D, 64, 0},   // drain B: (290, 100): view x 290 - 128 = 162, held at 320 - 256 = 64
+        {KEY_D, 0, 40},   // round again to A
+        {KEY_S, 0, 0},    // the first source (60, 20)
+        {KEY_S, 64, 0},   // the second (300, 10)
+        {KEY_S, 0, 0},
+    };
+    for (const Step &s : steps) {
+      tap(s.key);
+      frame();
+      EXPECT_EQ(view_x, s.view_x) << s.key;
+      EXPECT_EQ(view_y, s.view_y) << s.key;
+      runs[run].push_back(shown_frame_hash());
+    }
+    tap(KEY_M);
+    frames(3);
+    runs[run].push_back(shown_frame_hash());
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+// ---- Hints ------------------------------------------------------------------------------
+
+// After two lost attempts in a row the ready step offers a hint: H shows the first action of
+// the level's solution (the tool's name and a ring at its place, the view moved there) for
+// a few seconds, a second H the next one. An attempt helped by a hint keeps no record.
+TEST_F(FlowTest, AfterTwoLossesHShowsTheSolutionsActionsAndTheAttemptKeepsNoRecord) {
+  Language lang("en");
+  {
+    std::ofstream ini(dir + "/Graphics/hints.ini");
+    ini << "[Level 1]\r\nhint=bar 200 150; bricks 40 60 120 60\r\n";
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    to_ready();
+    EXPECT_FALSE(shows_tag("H: HINT", 45)) << "not offered before two losses";
+    tap(KEY_H);
+    frame();
+    EXPECT_EQ(hint_used, 0);
+    press(280, 15);
+    frame();
+    release();
+    frames(END_BUTTON_GUARD_TICKS + 1);
+    end_below_goal();
+    release();
+    ASSERT_GE(level_step, STEP_FADE_OUT);
+    frames(40);
+    press(10, 10);
+    frame();
+    release();
+    frames(40);
+  }
+  ASSERT_EQ(losses_here, 2);
+  ASSERT_EQ(level_step, STEP_OVERVIEW);
+  press(128, 100);
+  frame();
+  release();
+  mouse_x = 290;
+  mouse_y = 150;
+  frames(20);
+  ASSERT_EQ(level_step, STEP_READY);
+  EXPECT_TRUE(shows_tag("H: HINT", 45));
+  tap(KEY_H);
+  frame();
+  EXPECT_EQ(hint_used, 1);
+  // The bar's place, (200, 150), is in the view; the ring's rightmost point and the name.
+  const int x = 200 - view_x, y = 150 - view_y;
+  EXPECT_EQ(frame_buffer[y * 320 + x + 9], 255);
+  EXPECT_TRUE(shows_text(x + 12 + small_text_width("BAR HERE", 1) / 2, y - 4, "BAR HERE", 1, 255));
+  EXPECT_TRUE(shows_tag("H: NEXT HINT", 45));
+  tap(KEY_H);
+  frame();
+  const int bx = 80 - view_x, by = 60 - view_y;  // the middle of the bricks' line
+  EXPECT_TRUE(frame_buffer[by * 320 + bx] == 255 || frame_buffer[by * 320 + bx] == 254);
+  EXPECT_FALSE(shows_tag("H: NEXT HINT", 45)) << "no third hint";
+  frames(HINT_FRAMES);
+  EXPECT_NE(frame_buffer[by * 320 + bx], 255) << "the hint goes after a few seconds";
+  // Won with the hint's help: no record.
+  press(280, 15);
+  frame();
+  release();
+  until_end();
+  ASSERT_TRUE(last_attempt.won);
+  EXPECT_EQ(records[0].amount, -1);
+  EXPECT_EQ(level_result, RESULT_WON);
+  EXPECT_EQ(losses_here, 0);
+}

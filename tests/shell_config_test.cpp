@@ -110,6 +110,7 @@ TEST(Configuration, DefaultsWithoutFilesAndPlayerFileOverridesKeyByKey) {
   EXPECT_EQ(full_screen, 0);
   EXPECT_EQ(video_mode, 0);
   EXPECT_STREQ(language, "fr");
+  EXPECT_EQ(clear_look, 0) << "the design's look unless asked";
   EXPECT_STREQ(game_path, ".\\");
   EXPECT_STREQ(menu_path, "Graphics\\Menu_fr\\");
   EXPECT_STREQ(highscore_text, "HIGHSCORE");
@@ -117,13 +118,14 @@ TEST(Configuration, DefaultsWithoutFilesAndPlayerFileOverridesKeyByKey) {
 
   write_text(root + "/CONFIG.INI", "[Game]\nFullScreen=1\nVideo=2\nLang=en\n");
   mkdir((cfg + "/runnel").c_str(), 0755);
-  write_text(cfg + "/runnel/config.ini", "[game]\nvideo=3\n");
+  write_text(cfg + "/runnel/config.ini", "[game]\nvideo=3\nclearlook=1\n");
   mkdir((root + "/graphics").c_str(), 0755);
   mkdir((root + "/graphics/menu_en").c_str(), 0755);
   write_text(root + "/graphics/menu_en/TEXTE.ini", "[Text]\nLevel=NIVEAU\n");
   read_configuration();
   EXPECT_EQ(full_screen, 1);
   EXPECT_EQ(video_mode, 3);
+  EXPECT_EQ(clear_look, 1);
   EXPECT_STREQ(language, "en");
   EXPECT_STREQ(menu_path, "Graphics\\Menu_en\\");
   EXPECT_STREQ(level_text, "NIVEAU");
@@ -131,6 +133,8 @@ TEST(Configuration, DefaultsWithoutFilesAndPlayerFileOverridesKeyByKey) {
 
   unsetenv("XDG_CONFIG_HOME");
   set_data_dir(nullptr);
+  read_configuration();
+  EXPECT_EQ(clear_look, 0);
   remove_tree(root);
   remove_tree(cfg);
 }

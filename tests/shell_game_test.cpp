@@ -180,3 +180,67 @@ TEST_F(GameRun, BadCommandLinesAndReplaysGiveClearMessages) {
 }
 
 }  // namespace
+
+// F9 saves the picture shown on every screen: the intro, the menu (twice, with another item
+// lit), the records and about pages, name entry and a level. Played on the built game data;
+// each shot is one of the frames the game presented, and the seven shots are all different.
+TEST_F(GameRun, F9SavesThePictureOfEveryScreen) {
+  std::string replay = "runnel-replay 1\nseed 3\nframe 16 160 60\nidle 50\n";
+  auto f9 = [&] { replay += "frame 16 %X %Y\nkey-down f9\nkey-up f9\nframe 16 %X %Y\nidle 5\n"; };
+  auto at = [&](int x, int y) {
+    for (size_t p; (p = replay.find("%X")) != std::string::npos;) replay.replace(p, 2, std::to_string(x));
+    for (size_t p; (p = replay.find("%Y")) != std::string::npos;) replay.replace(p, 2, std::to_string(y));
+  };
+  auto key = [&](const char *k, int x, int y) {
+    const std::string at = "frame 16 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    replay += at + "key-down " + k + "\n" + at + at + "key-up " + k + "\n" + at + "idle 60\n";
+  };
+  f9(), at(160, 60);                 // the intro
+  key("return", 160, 60);
+  f9(), at(160, 60);                 // the menu, RECORDS under the pointer
+  key("return", 160, 60);
+  f9(), at(160, 60);                 // the records page
+  key("escape", 160, 100);
+  f9(), at(160, 100);                // the menu again, ABOUT under the pointer
+  key("return", 160, 100);
+  f9(), at(160, 100);                // the about page
+  key("escape", 160, 30);
+  key("return", 160, 30);            // PLAY: name entry
+  f9(), at(160, 30);
+  replay += "frame 16 160 30\ntype warps1\nframe 16 160 30\n";
+  key("return", 160, 30);
+  f9(), at(160, 30);                 // the level's overview
+  write_text(root + "/shots.txt", replay);
+  mkdir((root + "/frames").c_str(), 0755);
+  GameResult r = run("--data '" RUNNEL_BINARY_DIR "/data' --replay '" + root + "/shots.txt' --frames-out '" + root +
+                     "/frames' --frames all --frame-hashes '" + root + "/hashes.txt'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<Bytes> frames;
+  for (int n = 1;; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/frames/frame%06d.bmp", n);
+    Bytes b = read_file(root + name);
+    if (b.empty()) break;
+    frames.push_back(Bytes(b.begin() + 1078, b.end()));
+  }
+  ASSERT_GT(frames.size(), 300u);
+  std::vector<Bytes> pictures;
+  for (int i = 0; i < 8; ++i) {
+    Bytes shot = read_file(root + "/cwd/shot" + std::to_string(i) + ".bmp");
+    if (i == 7) {
+      EXPECT_TRUE(shot.empty()) << "one shot per F9";
+      break;
+    }
+    ASSERT_EQ(shot.size(), 65078u) << "shot " << i << " " << r.err;
+    const Bytes picture(shot.begin() + 1078, shot.end());
+    bool shown = false;
+    for (const Bytes &f : frames) shown = shown || f == picture;
+    EXPECT_TRUE(shown) << "shot " << i << " is a picture the game showed";
+    for (const Bytes &other : pictures) EXPECT_NE(other, picture) << "shot " << i << " is a screen of its own";
+    pictures.push_back(picture);
+  }
+  Bytes h = read_file(root + "/hashes.txt");
+  const std::string hashes(h.begin(), h.end());
+  for (const char *state : {" state 1 ", " state 11 ", " state 21 ", " state 32 ", " state 51 ", " state 100 "})
+    EXPECT_NE(hashes.find(state), std::string::npos) << state;
+}

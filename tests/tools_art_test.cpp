@@ -25,7 +25,8 @@ TEST(ToolsArt, EveryShippedTextHasItsGlyphs) {
     for (const std::string *s : {&l->play, &l->records, &l->about, &l->quit, &l->start, &l->time, &l->goal,
                                  &l->failed, &l->failed_hint, &l->succeeded, &l->succeeded_hint,
                                  &l->well_done, &l->well_done_hint, &l->enter_name, &l->enter_hint,
-                                 &l->highscore, &l->level, &l->menu_hint})
+                                 &l->highscore, &l->level, &l->menu_hint, &l->intro_tagline,
+                                 &l->intro_credit})
       texts.push_back(*s);
   for (const std::string &t : texts)
     for (uint32_t cp : utf8_codepoints(t)) {
@@ -78,5 +79,32 @@ TEST(ToolsArt, MenuPointerTipIsWhereTheMenuChooses) {
       if (tip < MENU_BAND_TOP || band >= MENU_ITEMS) continue;  // above or below the items
       EXPECT_EQ(menu_item_at(top), band) << "tip on picture row " << tip;
     }
+  }
+}
+
+// The intro speaks the menus' language, and its copyright sign is a ring with a C inside
+// (the font's 5 x 7 sign read as a zero): the ring's middle row holds the C's upright and
+// both sides of the ring, with gaps between them.
+TEST(ToolsArt, IntroIsInEachLanguageWithARingedCopyrightSign) {
+  const Picture en = make_intro_picture(lang_en()), fr = make_intro_picture(lang_fr());
+  auto rows_differ = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (en.px[y * 320 + x] != fr.px[y * 320 + x]) return true;
+    return false;
+  };
+  EXPECT_TRUE(rows_differ(66, 78)) << "the line under the title";
+  EXPECT_TRUE(rows_differ(186, 198)) << "the foot";
+  EXPECT_FALSE(rows_differ(0, 60)) << "the title is the same";
+  for (const Lang *l : {&lang_en(), &lang_fr()}) {
+    const Picture p = make_intro_picture(*l);
+    const int left = 160 - (9 + 4 + text_width(l->intro_credit, 1)) / 2;
+    const uint8_t *middle = &p.px[(187 + 4) * 320 + left];
+    // "#.#.....#": ring, gap, the C's upright, gap, ring.
+    EXPECT_EQ(middle[0], 118) << l->code;
+    EXPECT_NE(middle[1], 118) << l->code;
+    EXPECT_EQ(middle[2], 118) << l->code;
+    for (int i = 3; i < 8; ++i) EXPECT_NE(middle[i], 118) << l->code << " " << i;
+    EXPECT_EQ(middle[8], 118) << l->code;
   }
 }

@@ -374,9 +374,10 @@ TEST(ToolsIniWriter, SectionsAndKeysInOrder) {
 }
 
 // Every sound effect is as loud as the others, starts with a fade-in and leaves room for
-// the music under full scale.
-TEST(ToolsAudioWriters, EffectsShareOneLoudnessAndFadeIn) {
-  double lowest = 1e9, highest = -1e9;
+// the music under full scale; the bomb's blast alone stands 6 dB above them, so that it is
+// not heard as just another click.
+TEST(ToolsAudioWriters, EffectsShareOneLoudnessAndFadeInAndTheBlastStandsAbove) {
+  double lowest = 1e9, highest = -1e9, blast = 0;
   for (int slot = 0; slot < kEffectCount; ++slot) {
     SCOPED_TRACE(kEffectNames[slot]);
     const std::vector<int16_t> fx = make_effect(slot);
@@ -388,12 +389,19 @@ TEST(ToolsAudioWriters, EffectsShareOneLoudnessAndFadeIn) {
       peak = std::max(peak, std::abs(int(v)));
     }
     const double db = 20 * std::log10(std::sqrt(sum / fx.size()) / 32768.0);
+    const double top = slot == kExplosionSlot ? kExplosionPeak : kEffectPeak;
+    EXPECT_LE(peak, int(top));
+    for (size_t i = 0; i < kEffectFadeIn; ++i)
+      ASSERT_LE(std::abs(int(fx[i])), int(top * i / kEffectFadeIn) + 1) << "sample " << i;
+    if (slot == kExplosionSlot) {
+      blast = db;
+      continue;
+    }
     lowest = std::min(lowest, db);
     highest = std::max(highest, db);
-    EXPECT_LE(peak, int(kEffectPeak));
-    for (size_t i = 0; i < kEffectFadeIn; ++i)
-      ASSERT_LE(std::abs(int(fx[i])), int(kEffectPeak * i / kEffectFadeIn) + 1) << "sample " << i;
   }
   EXPECT_LE(highest - lowest, 6.0) << "within 3 dB either way of the middle";
   EXPECT_NEAR(highest, 20 * std::log10(kEffectRms / 32768.0), 0.5);
+  EXPECT_NEAR(blast, 20 * std::log10(kExplosionRms / 32768.0), 0.5);
+  EXPECT_GE(blast - highest, 5.0) << "the blast is felt over every other effect";
 }

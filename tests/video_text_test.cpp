@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "picture.h"
@@ -18,7 +19,8 @@ const Pair PAIRS[] = {{0xC9, 0xE9, 'E'}, {0xC8, 0xE8, 'E'}, {0xCA, 0xEA, 'E'}, {
                       {0xDB, 0xFB, 'U'}, {0xD9, 0xF9, 'U'}};
 
 // A letter drawn as a capital: rows 0..6 are the bare capital's (a cedilla hangs below), or
-// rows 1..6 are the bare capital's seven rows less one, the accent on row 0.
+// rows 1..6 are the bare capital's seven rows less one, the accent on row 0, or rows 2..6
+// are its rows less two, the accent on row 0 and row 1 empty.
 bool capital_shape(const uint8_t *rows, const uint8_t *plain) {
   bool same = true;
   for (int j = 0; j < 7; ++j) same = same && rows[j] == plain[j];
@@ -31,6 +33,15 @@ bool capital_shape(const uint8_t *rows, const uint8_t *plain) {
     }
     if (match && rows[0] != 0) return true;
   }
+  for (int first = 0; first < 7; ++first)
+    for (int second = first + 1; second < 7; ++second) {
+      bool match = rows[0] != 0 && rows[1] == 0;
+      for (int j = 2, k = 0; j <= 6; ++j, ++k) {
+        while (k == first || k == second) ++k;
+        match = match && rows[j] == plain[k];
+      }
+      if (match) return true;
+    }
   return false;
 }
 
@@ -43,6 +54,22 @@ TEST(Font, AccentedCapitalsAreDrawnAsCapitalsInBothFonts) {
     EXPECT_FALSE(capital_shape(small_glyph_rows(p.small), small_glyph_rows(p.plain))) << std::hex << p.small;
     for (int j = 0; j < 8; ++j)
       EXPECT_EQ(small_glyph_rows(p.capital)[j], glyph_rows(p.capital)[j]) << "the two fonts agree";
+  }
+}
+
+// The title font enlarges glyphs with smoothing that joins pixels touching even at a corner:
+// an accent drawn on the row right above its letter became a notch in the letter's top
+// ("À PROPOS", "BIEN JOUÉ"). These accents keep an empty row between them and the letter.
+TEST(Font, AccentsOverCapitalsStandApartFromTheLetter) {
+  for (uint32_t code : {0xC0u, 0xC8u, 0xC9u, 0xD9u}) {
+    const uint8_t *rows = glyph_rows(code);
+    EXPECT_NE(rows[0], 0) << std::hex << code;
+    EXPECT_EQ(rows[1], 0) << std::hex << code;
+    const Mask m = text_mask(std::string(code == 0xC0 ? "\xC3\x80" : code == 0xC8 ? "\xC3\x88"
+                                         : code == 0xC9 ? "\xC3\x89" : "\xC3\x99"), 3);
+    // At three times the size the rows under the accent (3..5) stay empty.
+    for (int y = 3; y < 6; ++y)
+      for (int x = 0; x < m.w; ++x) EXPECT_FALSE(mask_at(m, x, y)) << std::hex << code << " " << x << "," << y;
   }
 }
 

@@ -28,6 +28,7 @@ struct Lang {
   std::string enter_name, enter_hint;
   std::string highscore, level;
   std::string menu_hint;
+  std::string intro_tagline, intro_credit;  // the intro's line under the title and its foot
 };
 const Lang &lang_en();
 const Lang &lang_fr();
@@ -42,7 +43,9 @@ Picture make_icon();
 // The same drop drawn for 16 x 16, where halving the big one would lose its outline.
 Picture make_small_icon();
 
-Picture make_intro_picture();
+// The intro in a language: its lines in that language, the copyright sign drawn as a
+// ringed C of its own (the font's 5 x 7 sign read as a zero).
+Picture make_intro_picture(const Lang &lang);
 // news1..news8 (glow 0..7) and news9 (index 8, the pointer).
 Picture make_menu_picture(const Lang &lang, int glow);
 // The menu pointer is the top-left 32 x 32 of news9; its arrow's tip is on this row,

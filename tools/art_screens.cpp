@@ -257,7 +257,9 @@ const Lang &lang_en() {
                          "Letters and digits, then RETURN",
                          "HIGH SCORES",
                          "LEVEL",
-                         "\xE2\x86\x91 \xE2\x86\x93  CHOOSE    RETURN  CONFIRM"};
+                         "\xE2\x86\x91 \xE2\x86\x93  CHOOSE    RETURN  CONFIRM",
+                         "A PUZZLE OF FLOWING WATER",
+                         "2026 THE RUNNEL TEAM"};
   return l;
 }
 
@@ -280,11 +282,38 @@ const Lang &lang_fr() {
                          "Lettres et chiffres, puis ENTR\xC3\x89" "E",
                          "RECORDS",
                          "NIVEAU",
-                         "\xE2\x86\x91 \xE2\x86\x93  CHOISIR    ENTR\xC3\x89" "E  VALIDER"};
+                         "\xE2\x86\x91 \xE2\x86\x93  CHOISIR    ENTR\xC3\x89" "E  VALIDER",
+                         "UN CASSE-T\xC3\x8ATE D'EAU VIVE",
+                         "2026 L'\xC3\x89QUIPE RUNNEL"};
   return l;
 }
 
-Picture make_intro_picture() {
+// The copyright sign, 9 x 9 with its top-left at (x, y): a ring and a C inside it, in
+// colour `body` with an `outline` round both.
+void copyright_sign(Picture &p, int x, int y, int body, int outline) {
+  static const char *const rows[9] = {
+      "..#####..", ".#.....#.", "#..###..#", "#.#...#.#", "#.#.....#",
+      "#.#...#.#", "#..###..#", ".#.....#.", "..#####..",
+  };
+  for (int j = -1; j <= 9; ++j)
+    for (int i = -1; i <= 9; ++i) {
+      bool on = j >= 0 && j < 9 && i >= 0 && i < 9 && rows[j][i] == '#';
+      bool near = false;
+      for (int b = -1; b <= 1; ++b)
+        for (int a = -1; a <= 1; ++a) {
+          const int jj = j + b, ii = i + a;
+          if (jj >= 0 && jj < 9 && ii >= 0 && ii < 9 && rows[jj][ii] == '#') near = true;
+        }
+      if (on) put(p, x + i, y + j, body);
+      else if (near && outline >= 0 && (i < 0 || j < 0 || i > 8 || j > 8 || rows[j][i] != '#')) {
+        // The outline only round the sign, not between its strokes.
+        const bool inside = i > 0 && i < 8 && j > 0 && j < 8;
+        if (!inside) put(p, x + i, y + j, outline);
+      }
+    }
+}
+
+Picture make_intro_picture(const Lang &lang) {
   Picture p = make_picture(320, 200, 0);
   // 1..32 sky, 33..48 far hills, 49..64 rock, 65..96 water, 97..112 title,
   // 113..120 foam, 121 ink, 122 white, 123..130 sun glow
@@ -352,12 +381,16 @@ Picture make_intro_picture() {
   sub.body_first = 113;
   sub.body_count = 8;
   sub.outline = 121;
-  draw_text_centered(p, 160, 68, "A PUZZLE OF FLOWING WATER", sub);
+  draw_text_centered(p, 160, 68, lang.intro_tagline, sub);
   TextStyle foot;
   foot.body_first = 118;
   foot.body_count = 1;
   foot.outline = 121;
-  draw_text_centered(p, 160, 188, "\xC2\xA9 2026 THE RUNNEL TEAM", foot);
+  // The sign and the words as one line, centred: 9 pixels, a gap of 4, then the words.
+  const int words = text_width(lang.intro_credit, 1);
+  const int left = 160 - (9 + 4 + words) / 2;
+  copyright_sign(p, left, 187, 118, 121);
+  draw_text(p, left + 13, 188, lang.intro_credit, foot);
   return p;
 }
 

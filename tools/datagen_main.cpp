@@ -112,6 +112,7 @@ void write_language(Run &run, const Lang &lang, const std::string &about_text) {
   save_picture(run, dir + "news9.pcx", make_menu_pointer_picture(lang));
   save_picture(run, dir + "tblbord.pcx", make_panel_picture(lang));
   save_picture(run, dir + "fond.pcx", make_frame_picture());
+  save_picture(run, dir + "intro.pcx", make_intro_picture(lang));
   save_picture(run, dir + "failed.pcx", make_result_picture(lang, 0));
   save_picture(run, dir + "succed.pcx", make_result_picture(lang, 1));
   save_picture(run, dir + "welldone.pcx", make_result_picture(lang, 2));
@@ -175,7 +176,7 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  save_picture(run, "Graphics/intro.pcx", make_intro_picture());
+  save_picture(run, "Graphics/intro.pcx", make_intro_picture(lang_en()));
   save_picture(run, "Graphics/qmxspr.pcx", make_global_sheet());
   save_picture(run, "Graphics/icon.pcx", make_icon());
   write_language(run, lang_en(), about_en);

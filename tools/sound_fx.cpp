@@ -87,11 +87,12 @@ void noise(Buf &b, double start, double len, double amp, double decay, double cu
 // peaks and lifts the body. k is chosen so that the RMS over the whole effect (with its
 // fades) is kEffectRms; an effect already that loud at a lower peak is only scaled down.
 // Every effect starts with a short fade-in and ends with a fade-out, so none clicks.
-std::vector<double> shaped(const std::vector<double> &x, double k, double linear_gain) {
+std::vector<double> shaped(const std::vector<double> &x, double k, double linear_gain,
+                           double peak_at = kEffectPeak) {
   const size_t n = x.size();
   std::vector<double> y(n);
   for (size_t i = 0; i < n; ++i) {
-    double v = linear_gain > 0 ? x[i] * linear_gain : kEffectPeak * std::tanh(k * x[i]) / std::tanh(k);
+    double v = linear_gain > 0 ? x[i] * linear_gain : peak_at * std::tanh(k * x[i]) / std::tanh(k);
     if (i < kEffectFadeIn) v *= static_cast<double>(i) / kEffectFadeIn;
     const size_t tail = n - i;
     if (tail < 200) v *= tail / 200.0;
@@ -106,22 +107,24 @@ double rms_of(const std::vector<double> &y) {
   return y.empty() ? 0 : std::sqrt(sum / static_cast<double>(y.size()));
 }
 
-std::vector<int16_t> finish(const Buf &b, double /*gain*/) {
+// The effect at the common loudness (or at `rms` with peaks up to `peak`).
+std::vector<int16_t> finish(const Buf &b, double /*gain*/, double rms = kEffectRms,
+                            double peak_at = kEffectPeak) {
   double peak = 1e-9;
   for (double v : b.s) peak = std::max(peak, std::fabs(v));
   std::vector<double> x(b.s.size());
   for (size_t i = 0; i < x.size(); ++i) x[i] = b.s[i] / peak;
   std::vector<double> y;
-  const double plain = rms_of(shaped(x, 1e-6, kEffectPeak));
-  if (plain >= kEffectRms) {
-    y = shaped(x, 0, kEffectRms / plain * kEffectPeak);
+  const double plain = rms_of(shaped(x, 1e-6, peak_at, peak_at));
+  if (plain >= rms) {
+    y = shaped(x, 0, rms / plain * peak_at, peak_at);
   } else {
     double lo = 1e-3, hi = 40.0;
     for (int it = 0; it < 40; ++it) {
       const double mid = 0.5 * (lo + hi);
-      if (rms_of(shaped(x, mid, 0)) < kEffectRms) lo = mid; else hi = mid;
+      if (rms_of(shaped(x, mid, 0, peak_at)) < rms) lo = mid; else hi = mid;
     }
-    y = shaped(x, hi, 0);
+    y = shaped(x, hi, 0, peak_at);
   }
   std::vector<int16_t> out(y.size());
   for (size_t i = 0; i < y.size(); ++i) out[i] = static_cast<int16_t>(std::lround(y[i]));
@@ -186,12 +189,15 @@ std::vector<int16_t> make_effect(int slot) {
       square(b, 0.1, 0.11, note_hz(-5), 0.6, 0.2);
       return finish(b, 0.6);
     }
-    case 10: {  // explosion: boom and rumble
+    case kExplosionSlot: {  // explosion: a crack, a deep thump, then boom and rumble, louder than the rest
       Buf b = make_buf(1.3);
+      noise(b, 0, 0.04, 1.6, 0.012, 1.0, 0.9, 20);      // the crack
+      tone(b, 0, 0.5, 62, 28, 1.4, 0.16, 3);            // the thump in the chest
       tone(b, 0, 0.8, 90, 32, 1.0, 0.25, 2);
       noise(b, 0, 1.3, 1.2, 0.3, 0.5, 0.03, 16);
       noise(b, 0, 0.1, 0.8, 0.03, 0.95, 0.8, 17);
-      return finish(b, 0.95);
+      noise(b, 0.25, 1.0, 0.5, 0.35, 0.08, 0.02, 21);   // debris settling
+      return finish(b, 0.95, kExplosionRms, kExplosionPeak);
     }
     case 11: {  // bonus: a bell arpeggio
       Buf b = make_buf(0.7);

@@ -18,6 +18,11 @@ std::vector<int16_t> make_effect(int slot);
 constexpr double kEffectRms = 2920.0;
 constexpr double kEffectPeak = 16000.0;
 constexpr size_t kEffectFadeIn = kEffectRate * 5 / 1000;
+// The one exception: the bomb's blast stands 6 dB above the others (an RMS of 5840) with
+// peaks up to 24000, so that it is felt over a click and over the music.
+constexpr double kExplosionRms = kEffectRms * 2.0;
+constexpr double kExplosionPeak = 24000.0;
+constexpr int kExplosionSlot = 10;
 
 // Music tracks: "wait", "score", "level1".."level9", "lwin", "lloose".
 constexpr int kTrackCount = 13;

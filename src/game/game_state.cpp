@@ -187,7 +187,13 @@ int game_state_step() {
   switch (game_state) {
     case SCREEN_START:
       menu_load();
-      load_pcx("Graphics\\intro.pcx", frame_buffer, current_palette, 0, sizeof frame_buffer);
+      {
+        // The intro of the menus' language, else the one shared by all.
+        char intro[160];
+        std::snprintf(intro, sizeof intro, "%sintro.pcx", menu_path);
+        if (!load_pcx(intro, frame_buffer, current_palette, 0, sizeof frame_buffer))
+          load_pcx("Graphics\\intro.pcx", frame_buffer, current_palette, 0, sizeof frame_buffer);
+      }
       fade_palette(current_palette, 0);
       present_frame(frame_buffer);
       fade_level = 0;

@@ -73,6 +73,7 @@ void print_help(const char *program) {
     printf("  %-10s [%s] %-10s default %-10s %s\n", s.file, s.section, s.key, s.def, s.meaning);
   }
   printf("\nKeys: arrows, Return, Escape; P or Pause pause; R restart; F (held) fast-forward; "
+         "M or Tab map; D next drain; S next source; H hint (after two losses); "
          "F5 music on/off; F9 screenshot; Alt+Return full screen.\n");
 }
 

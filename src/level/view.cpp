@@ -363,6 +363,62 @@ void draw_overview(uint8_t *dst, int w, int h) {
   sample_picture(dst, w, h, decor_base, decor_stride, level_w, level_h, true);
 }
 
+void draw_level_map(uint8_t *dst, int w, int h) {
+  if (w <= 0 || h <= 0 || under_work == nullptr || decor_base == nullptr) return;
+  sample_picture(dst, w, h, under_work, under_stride, under_w, under_h, false);
+  sample_picture(dst, w, h, decor_base, decor_stride, level_w, level_h, true);
+}
+
+void centre_view_on(int x, int y) {
+  view_x = x - VIEW_WIDTH / 2;
+  view_y = y - VIEW_HEIGHT / 2;
+  if (view_x > level_w - VIEW_WIDTH) view_x = level_w - VIEW_WIDTH;
+  if (view_x < 0) view_x = 0;
+  if (view_y > level_h - VIEW_HEIGHT) view_y = level_h - VIEW_HEIGHT;
+  if (view_y < 0) view_y = 0;
+}
+
+void draw_overview_area(uint8_t *dst, int w, int h, int ax, int ay, int aw, int ah) {
+  if (w <= 0 || h <= 0 || under == nullptr || decor_base == nullptr) return;
+  if (ax < 0 || ay < 0 || aw <= 0 || ah <= 0 || ax + aw > level_w || ay + ah > level_h) return;
+  const int bx = int(int64_t(ax) * under_w / level_w), by = int(int64_t(ay) * under_h / level_h);
+  int bw = int(int64_t(aw) * under_w / level_w), bh = int(int64_t(ah) * under_h / level_h);
+  if (bw < 1) bw = 1;
+  if (bh < 1) bh = 1;
+  sample_picture(dst, w, h, under + size_t(by) * under_stride + bx, under_stride, bw, bh, false);
+  sample_picture(dst, w, h, decor_base + size_t(ay) * decor_stride + ax, decor_stride, aw, ah, true);
+}
+
+LevelArea overview_area(int level_width, int level_height, const int (*points)[2], int count) {
+  LevelArea whole{0, 0, level_width, level_height};
+  if (count <= 0 || level_width <= 0 || level_height <= 0) return whole;
+  constexpr int MARGIN = 48;
+  int x0 = points[0][0], y0 = points[0][1], x1 = x0, y1 = y0;
+  for (int i = 1; i < count; ++i) {
+    if (points[i][0] < x0) x0 = points[i][0];
+    if (points[i][0] > x1) x1 = points[i][0];
+    if (points[i][1] < y0) y0 = points[i][1];
+    if (points[i][1] > y1) y1 = points[i][1];
+  }
+  x0 -= MARGIN, y0 -= MARGIN, x1 += MARGIN, y1 += MARGIN;
+  int w = x1 - x0, h = y1 - y0;
+  // The screen's proportions, and at least a screen's worth of level.
+  if (int64_t(w) * 200 < int64_t(h) * 320) w = int(int64_t(h) * 320 / 200);
+  else h = int(int64_t(w) * 200 / 320);
+  if (w < 320) w = 320, h = 200;
+  if (w > level_width) w = level_width;
+  if (h > level_height) h = level_height;
+  int x = (x0 + x1) / 2 - w / 2, y = (y0 + y1) / 2 - h / 2;
+  if (x > level_width - w) x = level_width - w;
+  if (y > level_height - h) y = level_height - h;
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  // Worth it only when the part comes out at least twice as large as the whole would.
+  const OverviewRect all = overview_rect(level_width, level_height), part = overview_rect(w, h);
+  if (int64_t(part.w) * level_width < 2 * int64_t(all.w) * w) return whole;
+  return {x, y, w, h};
+}
+
 OverviewRect overview_rect(int w, int h) {
   OverviewRect r{0, 0, 0, 0};
   if (w <= 0 || h <= 0) return r;

@@ -92,6 +92,24 @@ void scroll_view_with(int left, int right, int up, int down, int x, int y);
 // background stretched over the rectangle, the decor's non-zero pixels over it.
 void draw_overview(uint8_t *dst, int w, int h);
 
+// The whole level shrunk to w x h pixels at dst (rows 320 apart) as the view shows it now:
+// the background with the water painted into it (where the view has drawn water) and the
+// decor over it.
+void draw_level_map(uint8_t *dst, int w, int h);
+// Moves the view so that level pixel (x, y) is at its middle, as far as the level allows.
+void centre_view_on(int x, int y);
+
+// The same for the part of the level at (ax, ay), aw x ah level pixels (the background's
+// matching part stretched under it). The whole level is (0, 0, W, H).
+void draw_overview_area(uint8_t *dst, int w, int h, int ax, int ay, int aw, int ah);
+
+// The part of a level the overview shows: the whole level, unless its sources and drains
+// (level pixels, `count` points) lie within a part that, shown instead, comes out at least
+// twice as large; that part (with a margin round them, at the screen's proportions and at
+// least a screen in size) is then shown.
+struct LevelArea { int x, y, w, h; };
+LevelArea overview_area(int level_width, int level_height, const int (*points)[2], int count);
+
 // Where the overview goes in the 320 x 200 frame picture for a W x H level.
 struct OverviewRect { int x, y, w, h; };
 OverviewRect overview_rect(int w, int h);

@@ -10,6 +10,7 @@
 #include "level/view.h"
 #include "objects/panel.h"
 #include "objects/tools.h"
+#include "shell/config.h"
 #include "shell/sound.h"
 
 int brick_line_state = -1;
@@ -23,16 +24,28 @@ int line_dot_phase = 0;
 
 namespace {
 
-constexpr uint8_t DOT_RING = 0xC0;    // first water shade; the ring runs through all 32
+// A dot is a white point in a black ring (the panel's white and ink, the same in every
+// level's palette of play), so the line stands out on water, rock and sky alike.
+constexpr uint8_t DOT_RING = 0xFE;
 constexpr uint8_t DOT_CENTRE = 0xFF;
+constexpr int DOT_EVERY = 4;          // a dot every fourth step of the line (8 pixels)
 constexpr uint8_t SHOWN = 0x00;       // mask value of an opaque decor pixel
 
 // The 4 x 4 brick for columns x - 2 .. x + 1 and rows y - 1 .. y + 2.
-constexpr uint8_t BRICK[4][4] = {
+constexpr uint8_t BRICK_SHADES[4][4] = {
     {0xCB, 0xCB, 0xCE, 0xD1},
     {0xCE, 0xCE, 0xD1, 0xD4},
     {0xD1, 0xD1, 0xD4, 0xD7},
     {0xD4, 0xD4, 0xD7, 0xDA},
+};
+
+// The same brick in the clear look: the panel's four browns (the brick icon's colours, the
+// same in every level's palette of play), so a wall never looks like the water on it.
+constexpr uint8_t BRICK_CLEAR[4][4] = {
+    {0xFD, 0xFD, 0xFD, 0xFA},
+    {0xFC, 0xFC, 0xFB, 0xFA},
+    {0xFC, 0xFB, 0xFB, 0xFA},
+    {0xFA, 0xFA, 0xFA, 0xFA},
 };
 
 uint8_t *decor_at(int x, int y) { return decor_base + static_cast<long>(y) * decor_stride + x; }
@@ -85,6 +98,7 @@ void erase_line_dot(uint8_t *decor, uint8_t *mask, int stride, const uint8_t *sl
 }
 
 void put_brick(uint8_t *decor, uint8_t *mask, uint8_t *cells, int decor_row, int cell_row) {
+  const uint8_t(&BRICK)[4][4] = clear_look ? BRICK_CLEAR : BRICK_SHADES;
   uint8_t kinds = 0;
   for (int j = 0; j < 4; ++j) {
     long row = static_cast<long>(j - 1) * decor_row;
@@ -113,7 +127,7 @@ void trace_brick_line(int x0, int y0, int x1, int y1, int phase, int erase) {
   if (steps > BRICK_LINE_MAX_POINTS) steps = BRICK_LINE_MAX_POINTS;
 
   int k = line_dot_phase;
-  int q = phase & 31;
+  (void)phase;  // the dots march with line_dot_phase; their colours no longer cycle
   int slot = 0;
   int gx = gx0, gy = gy0;
   int e = along_x ? dx / 2 : dy / 2;
@@ -141,13 +155,12 @@ void trace_brick_line(int x0, int y0, int x1, int y1, int phase, int erase) {
         if (erase) {
           erase_line_dot(decor, mask, decor_stride, line_dot_saves[slot]);
         } else {
-          draw_line_dot(decor, mask, decor_stride, line_dot_saves[slot], DOT_RING + q);
+          draw_line_dot(decor, mask, decor_stride, line_dot_saves[slot], DOT_RING);
         }
       }
-      if (!erase) q = (q + 1) & 31;
       ++slot;
     }
-    k = (k - 1) & 7;
+    k = (k - 1) & (DOT_EVERY - 1);
     if (!erase) brick_line_points[i] = {2 * gx, 2 * gy};
   }
   if (erase)
@@ -244,4 +257,18 @@ void brick_line_show() {
   if (!brick_line_shown()) return;
   trace_brick_line(brick_line_start.x, brick_line_start.y, brick_line_end.x, brick_line_end.y,
                    brick_line_state, 0);
+}
+
+void draw_pending_bricks(uint8_t *screen, int pitch, int vx, int vy) {
+  if (brick_line_state != -2 || screen == nullptr) return;
+  const int n = brick_line_length < BRICK_LINE_MAX_POINTS ? brick_line_length : BRICK_LINE_MAX_POINTS;
+  for (int i = brick_line_step / 2; i < n; ++i) {
+    const LinePoint p = brick_line_points[i];
+    const uint8_t colour = (i / 2) % 2 == 0 ? DOT_CENTRE : DOT_RING;
+    for (int j = 0; j < 2; ++j)
+      for (int k = -1; k < 1; ++k) {
+        const int x = (p.x & ~1) + k - vx, y = p.y + j - vy;
+        if (x >= 0 && x < VIEW_WIDTH && y >= 0 && y < VIEW_HEIGHT) screen[y * pitch + x] = colour;
+      }
+  }
 }

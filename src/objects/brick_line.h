@@ -26,7 +26,8 @@ extern int line_dot_phase;  // grows at every erase, never reset
 void reset_brick_line();
 
 // Walks the line between two level points on the 2 x 2 pixel grid. erase 0 draws the dots
-// (one every eighth step, colours from the phase) and records the points; erase 1 takes
+// (one every fourth step, a white point in a black ring; `phase` is not used) and records
+// the points; erase 1 takes
 // the dots of the previous drawing of the same line away again.
 void trace_brick_line(int x0, int y0, int x1, int y1, int phase, int erase);
 // One dot centred on decor / mask positions (rows `stride` bytes apart); the slot keeps
@@ -54,6 +55,10 @@ void brick_line_drag(int x, int y);
 void brick_line_lay();
 // true while the dots are in the decor;
 bool brick_line_shown();
+// The bricks of a released line not yet laid, over a composed view (screen pixels, rows
+// `pitch` apart, the view at level point vx, vy): a dashed white and black line through
+// their places, so the wall to come stays in sight until it is laid (also while paused).
+void draw_pending_bricks(uint8_t *screen, int pitch, int vx, int vy);
 // around a permanent change of the terrain under a shown line.
 void brick_line_hide();
 void brick_line_show();

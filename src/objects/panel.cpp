@@ -8,6 +8,7 @@
 
 #include "level/level_setup.h"
 #include "objects/tools.h"
+#include "shell/config.h"
 #include "shell/sound.h"
 
 namespace {
@@ -118,10 +119,38 @@ int remaining_time_shown(int time_limit, int ticks) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
+namespace {
+
+// The time left as minutes and seconds in the clock's well (the clear look): "M:SS" in the
+// small digits, the colon two dots in the digits' own colour. Ten minutes or more keep the
+// tick count, which the well has room for.
+bool print_minutes_seconds(int x, int y, int ticks) {
+  const int seconds = (ticks + 59) / 60;
+  if (seconds >= 600 || desktop == nullptr) return false;
+  char text[8];
+  std::snprintf(text, sizeof text, "%d", seconds / 60);
+  draw_small_digits(x, y, text);
+  std::snprintf(text, sizeof text, "%02d", seconds % 60);
+  draw_small_digits(x + 12, y, text);
+  // The colour of the digits: the first lit pixel of the font's "8".
+  uint8_t ink = 0;
+  for (int j = 0; j < 8 && !ink; ++j)
+    for (int i = 0; i < 6 && !ink; ++i) ink = desktop[(176 + j) * DESKTOP_WIDTH + 6 * 8 + i];
+  for (int j = 2; j <= 5; j += 3) {
+    desktop[(y + j) * DESKTOP_WIDTH + x + 8] = ink;
+    desktop[(y + j) * DESKTOP_WIDTH + x + 9] = ink;
+  }
+  return true;
+}
+
+}  // namespace
+
 int update_panel(int playing) {
   if (playing) {
     int percent = arrived_percent();
-    if (percent < required_percent || (anim_frame & 4) == 0)
+    // The goal reached blinks between the two status images; the clear look keeps it lit.
+    const bool lit = percent >= required_percent && (clear_look || (anim_frame & 4) != 0);
+    if (!lit)
       copy_panel_block(STATUS_FIRST_X, STATUS_Y, SHOWN_X, STATUS_Y, STATUS_W, STATUS_H);
     else
       copy_panel_block(STATUS_SECOND_X, STATUS_Y, SHOWN_X, STATUS_Y, STATUS_W, STATUS_H);
@@ -129,7 +158,8 @@ int update_panel(int playing) {
     apply_release_schedule(truncated(level_ticks));
     level_ticks += 1;
 
-    print_small(291, 19, "%4d", remaining_time_shown(time_limit_ticks, truncated(level_ticks)));
+    const int left = remaining_time_shown(time_limit_ticks, truncated(level_ticks));
+    if (!clear_look || !print_minutes_seconds(291, 19, left)) print_small(291, 19, "%4d", left);
     print_small(291, 44, "%3dP", percent);
 
     if (percent >= required_percent && !enough_water_played) {
@@ -152,6 +182,14 @@ int update_panel(int playing) {
   return truncated(level_ticks) <= time_limit_ticks ? 1 : 0;
 }
 
+void show_play_status() {
+  const int percent = arrived_percent();
+  copy_panel_block(STATUS_FIRST_X, STATUS_Y, SHOWN_X, STATUS_Y, STATUS_W, STATUS_H);
+  const int left = remaining_time_shown(time_limit_ticks, truncated(level_ticks));
+  if (!clear_look || !print_minutes_seconds(291, 19, left)) print_small(291, 19, "%4d", left);
+  print_small(291, 44, "%3dP", percent);
+}
+
 void draw_tool_panel() {
   for (const ToolIcon &icon : TOOL_ICONS)
     copy_panel_block(current_tool == icon.tool ? ICON_SELECTED_X : ICON_NORMAL_X, icon.y, SHOWN_X,
@@ -161,10 +199,40 @@ void draw_tool_panel() {
   print_small(299, 185, "%2d", static_cast<int>((static_cast<long long>(brick_halves_left) + 1) / 2));
 }
 
+namespace {
+
+// The time card of the ready step in minutes and seconds (the clear look): "M:SS" in the
+// big digits, centred on column 160, the colon two dots in the digits' colour. Ten minutes
+// or more keep the tick count.
+bool draw_big_minutes_seconds(int ticks) {
+  const int seconds = (ticks + 59) / 60;
+  if (seconds >= 600 || ticks < 0 || desktop == nullptr) return false;
+  char text[8];
+  const int x = 160 - (12 + 6 + 24) / 2;
+  std::snprintf(text, sizeof text, "%d", seconds / 60);
+  draw_big_digits(x, 42, text);
+  std::snprintf(text, sizeof text, "%02d", seconds % 60);
+  draw_big_digits(x + 18, 42, text);
+  uint8_t ink = 0;
+  for (int j = 0; j < 16 && !ink; ++j)
+    for (int i = 0; i < 12 && !ink; ++i) ink = desktop[(184 + j) * DESKTOP_WIDTH + 12 * 8 + i];
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) {
+      desktop[(42 + 4 + j) * DESKTOP_WIDTH + x + 14 + i] = ink;
+      desktop[(42 + 11 + j) * DESKTOP_WIDTH + x + 14 + i] = ink;
+    }
+  return true;
+}
+
+}  // namespace
+
 void draw_panel_start_figures() {
   char text[32];
-  int n = snprintf(text, sizeof text, "%d", int(time_limit_ticks));
-  draw_big_digits(160 - 6 * n, 42, text);
+  int n = 0;
+  if (!clear_look || !draw_big_minutes_seconds(int(time_limit_ticks))) {
+    n = snprintf(text, sizeof text, "%d", int(time_limit_ticks));
+    draw_big_digits(160 - 6 * n, 42, text);
+  }
   n = snprintf(text, sizeof text, "%dP", int(required_percent));
   draw_big_digits(224 - 6 * n, 42, text);
   snprintf(text, sizeof text, "%2d", int(bars_left));

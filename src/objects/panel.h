@@ -31,6 +31,9 @@ void reset_ready_blink();
 // One clock tick: playing 0 for the ready step, 1 for play. Returns 0 at the tick of play
 // on which the time is over, else 1.
 int update_panel(int playing);
+// The panel as play shows it, without a clock tick: the status block with the time left
+// and the water arrived (play begun while paused shows it at once, not the ready images).
+void show_play_status();
 // Redraws the three tool icons (the chosen one highlighted) and the three stock counters.
 void draw_tool_panel();
 // The number the panel shows as remaining time: never below 0 (the font has no minus).

@@ -2,7 +2,9 @@
 // step, play with the water, the clock and the tools, the end of the attempt, the result.
 #include "play/level_flow.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "device/audio.h"
@@ -17,6 +19,7 @@
 #include "objects/panel.h"
 #include "level/sprites.h"
 #include "objects/tools.h"
+#include "play/level_map.h"
 #include "shell/config.h"
 #include "device/display.h"
 #include "shell/input.h"
@@ -40,6 +43,9 @@ int start_click_held = 0;
 int level_result = RESULT_FAILED;
 int game_completed = 0;
 int game_paused = 0;
+int losses_here = 0;
+int hints_given = 0;
+int hint_used = 0;
 AttemptOutcome last_attempt = {};
 int attempts_ended = 0;
 
@@ -52,9 +58,26 @@ LevelExit exit_asked = LEVEL_STAYS;
 // outline black, the same in every level's palette of play.
 constexpr uint8_t PLAY_WHITE = 255, PLAY_INK = 254;
 constexpr int RESULT_FIGURES_Y = 144;  // first row of the figures on a result picture
+constexpr int OVERVIEW_CARD_H = 24;    // the overview's card: two lines of the small font
 
 int end_press_blocked = 0;  // a press began in the end button's guard time, not yet released
 int end_label_shown = 0;    // the last frame of play showed the end button's label
+int end_press_used = 0;     // the press held now was taken by the end button (asked or ended)
+int end_confirm = 0;        // the end button asked whether to lose; a second press ends
+int start_hint_frames = 0;  // frames left of the "start first" tag beside the panel
+int ready_press_used = 0;   // the press held now was handled by the ready step
+int final_results_shown = 0;  // the last level's results were shown; the ending comes next
+int started_paused = 0;     // play began in this frame from the paused ready step
+int hint_level = 0;         // the level losses_here and hints_given count for
+int hint_frames = 0;        // frames left of the hint shown
+LevelHint hint_shown = {};  // the hint on the view
+LevelHint level_hint_list[MAX_LEVEL_HINTS];
+int level_hint_count = 0;
+
+// The left button as play sees it: a press the map took is no press for the tools.
+int held() { return map_press_taken ? 0 : mouse_buttons; }
+
+bool in_view(int x, int y) { return x >= 0 && x < VIEW_WIDTH && y >= 0 && y < VIEW_HEIGHT; }
 
 bool french() { return language[0] == 'f' && language[1] == 'r'; }
 const char *say(const char *english, const char *french_text) {
@@ -66,10 +89,28 @@ void compose_play_view() {
   draw_water(drops, active_drops, view_x, view_y);
   compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
   erase_water(active_drops);
+  draw_pending_bricks(frame_buffer, PICTURE_WIDTH, view_x, view_y);
 }
 
 // The end button, when the pointer is over it: a white frame round it, and beside it, over
 // the edge of the view, a tag that says what it does.
+// Whether ending the attempt now would win it.
+bool goal_reached() { return arrived_percent() >= required_percent; }
+
+// A tag at the right edge of the view, its top at `top`, in the panel's white and ink.
+void draw_view_tag(const char *text, int top) {
+  uint8_t *fb = frame_buffer;
+  const int w = small_text_width(text, 1) + 6, h = TEXT_GLYPH_H + 4;
+  const int right = VIEW_WIDTH - 2;
+  for (int y = top; y < top + h; ++y)
+    for (int x = right - w; x < right; ++x) {
+      const bool edge = y == top || y == top + h - 1 || x == right - w || x == right - 1;
+      fb[y * PICTURE_WIDTH + x] = edge ? PLAY_WHITE : PLAY_INK;
+    }
+  draw_small_text(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, right - w + 3, top + 2, text, 1,
+                  PLAY_WHITE, -1);
+}
+
 void draw_end_button_label() {
   uint8_t *fb = frame_buffer;
   for (int x = 261; x <= 314; ++x) {
@@ -80,21 +121,82 @@ void draw_end_button_label() {
     fb[y * PICTURE_WIDTH + 261] = PLAY_WHITE;
     fb[y * PICTURE_WIDTH + 314] = PLAY_WHITE;
   }
-  const char *text = say("END PLAY", "TERMINER");
-  const int w = small_text_width(text, 1) + 6, h = TEXT_GLYPH_H + 4;
-  const int right = VIEW_WIDTH - 2, top = 27;
-  for (int y = top; y < top + h; ++y)
-    for (int x = right - w; x < right; ++x) {
-      const bool edge = y == top || y == top + h - 1 || x == right - w || x == right - 1;
-      fb[y * PICTURE_WIDTH + x] = edge ? PLAY_WHITE : PLAY_INK;
-    }
-  draw_small_text(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, right - w + 3, top + 2, text, 1,
-                  PLAY_WHITE, -1);
+  // What ending now gives; below the goal the first press only asks.
+  const char *text = goal_reached() ? say("END \u2013 WON", "FIN \u2013 GAGN\u00c9")
+                     : end_confirm  ? say("LOSE? CLICK AGAIN", "PERDRE ? RECLIQUEZ")
+                                    : say("END \u2013 LOST", "FIN \u2013 PERDU");
+  draw_view_tag(text, 27);
 }
 
+// The pause label sits on the panel, between the time and the water figures, so that
+// nothing of the view is hidden while the player plans.
+constexpr int PAUSE_LABEL_TOP = 30, PAUSE_LABEL_H = 11;
 void draw_pause_label() {
-  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, VIEW_WIDTH, VIEW_HEIGHT, VIEW_WIDTH / 2, 88,
-                          "PAUSE", 3, PLAY_WHITE, PLAY_INK);
+  uint8_t *fb = frame_buffer;
+  const int left = VIEW_WIDTH + 2, right = PICTURE_WIDTH - 3;
+  for (int y = PAUSE_LABEL_TOP; y < PAUSE_LABEL_TOP + PAUSE_LABEL_H; ++y)
+    for (int x = left; x <= right; ++x) {
+      const bool edge = y == PAUSE_LABEL_TOP || y == PAUSE_LABEL_TOP + PAUSE_LABEL_H - 1 || x == left || x == right;
+      fb[y * PICTURE_WIDTH + x] = edge ? PLAY_WHITE : PLAY_INK;
+    }
+  draw_small_text_centred(fb, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, (left + right + 1) / 2,
+                          PAUSE_LABEL_TOP + 2, "PAUSE", 1, PLAY_WHITE, -1);
+}
+
+// The ready step's hints: "H: HINT" beside the panel once they are offered, and the hint
+// pressed for: the tool's name and a dashed ring at its place (a dashed line for bricks),
+// over the view.
+bool hints_offered() { return losses_here >= HINT_AFTER_LOSSES && hints_given < level_hint_count; }
+
+void hint_input() {
+  if (!hint_pressed || !hints_offered()) return;
+  hint_shown = level_hint_list[hints_given++];
+  hint_frames = HINT_FRAMES;
+  hint_used = 1;
+  centre_view_on(hint_shown.x, hint_shown.y);
+}
+
+void put_view_pixel(uint8_t *screen, int x, int y, uint8_t c) {
+  if (x >= 0 && x < VIEW_WIDTH && y >= 0 && y < VIEW_HEIGHT) screen[y * PICTURE_WIDTH + x] = c;
+}
+
+void draw_hint() {
+  if (hints_offered() && level_step == STEP_READY)
+    draw_view_tag(hints_given ? say("H: NEXT HINT", "H : INDICE SUIVANT") : say("H: HINT", "H : INDICE"), 45);
+  if (hint_frames <= 0) return;
+  --hint_frames;
+  uint8_t *fb = frame_buffer;
+  const int x = hint_shown.x - view_x, y = hint_shown.y - view_y;
+  // A dashed ring of white and ink, radius 9, round the place.
+  for (int a = 0; a < 64; ++a) {
+    static const int8_t ring[16][2] = {{9, 0}, {8, 3}, {6, 6}, {3, 8}, {0, 9}, {-3, 8}, {-6, 6}, {-8, 3},
+                                       {-9, 0}, {-8, -3}, {-6, -6}, {-3, -8}, {0, -9}, {3, -8}, {6, -6}, {8, -3}};
+    const int i = a % 16;
+    put_view_pixel(fb, x + ring[i][0], y + ring[i][1], (i / 2) % 2 ? PLAY_INK : PLAY_WHITE);
+  }
+  if (hint_shown.tool == HINT_BRICKS) {
+    const int x2 = hint_shown.x2 - view_x, y2 = hint_shown.y2 - view_y;
+    const int steps = std::max(std::abs(x2 - x), std::abs(y2 - y));
+    for (int k = 0; k <= steps; ++k) {
+      const int px = steps ? x + (x2 - x) * k / steps : x, py = steps ? y + (y2 - y) * k / steps : y;
+      const uint8_t c = (k / 3) % 2 ? PLAY_INK : PLAY_WHITE;
+      put_view_pixel(fb, px, py, c);
+      put_view_pixel(fb, px, py + 1, c);
+    }
+  }
+  const char *name = hint_shown.tool == HINT_BAR    ? say("BAR HERE", "BARRE ICI")
+                     : hint_shown.tool == HINT_BOMB ? say("BOMB HERE", "BOMBE ICI")
+                                                    : say("BRICKS HERE", "BRIQUES ICI");
+  draw_small_text(frame_buffer, PICTURE_WIDTH, VIEW_WIDTH, VIEW_HEIGHT, x + 12, y - 4, name, 1, PLAY_WHITE,
+                  PLAY_INK);
+}
+
+// Frames the "start first" tag stays beside the start button.
+constexpr int START_HINT_FRAMES = 90;
+void draw_start_hint() {
+  if (start_hint_frames <= 0) return;
+  --start_hint_frames;
+  draw_view_tag(say("START FIRST \u2192", "D'ABORD START \u2192"), 9);
 }
 
 bool fade_in_range(float f) { return f >= 0 && f <= 32; }
@@ -161,6 +263,20 @@ bool load_level() {
   start_click_held = 0;
   end_press_blocked = 0;
   end_label_shown = 0;
+  end_press_used = 0;
+  end_confirm = 0;
+  start_hint_frames = 0;
+  ready_press_used = 0;
+  final_results_shown = 0;
+  reset_level_map();
+  if (hint_level != current_level) {
+    hint_level = current_level;
+    losses_here = 0;
+    hints_given = 0;
+  }
+  level_hint_count = level_hints(current_level, level_hint_list);
+  hint_used = 0;
+  hint_frames = 0;
   game_paused = 0;
   game_completed = 0;
   level_pending = 0;
@@ -177,38 +293,70 @@ void format_ticks(char *out, size_t size, long ticks) {
   std::snprintf(out, size, "%ld:%02ld", seconds / 60, seconds % 60);
 }
 
-// The level's card on the overview: its number, its name and its goal, in a dark box with
-// a white frame near the bottom of the picture.
-void draw_overview_card() {
+// The level's sources and drains in level pixels.
+constexpr int MARK_POINTS_MAX = MAX_GOALS + MAX_SOURCES;
+int level_marks(int (*points)[2]) {
+  int n = 0;
+  for (int i = 0; i < level_data.goal_count && i < MAX_GOALS; ++i, ++n) {
+    points[n][0] = 2 * level_data.goals[i].x;
+    points[n][1] = level_data.goals[i].y;
+  }
+  for (int i = 0; i < level_data.source_count && i < MAX_SOURCES; ++i, ++n) {
+    points[n][0] = 2 * level_data.sources[i].x;
+    points[n][1] = level_data.sources[i].y;
+  }
+  return n;
+}
+
+// Sources and drains of the level that would lie under a band of the overview picture
+// (rows top .. top + h - 1, columns left .. left + w - 1), the overview showing `area`
+// at `r`.
+int marks_under(const OverviewRect &r, const LevelArea &area, int left, int top, int w, int h) {
+  if (r.w <= 0 || r.h <= 0 || area.w <= 0 || area.h <= 0) return 0;
+  int points[MARK_POINTS_MAX][2];
+  const int count = level_marks(points);
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const int px = r.x + static_cast<int>(int64_t(points[i][0] - area.x) * r.w / area.w);
+    const int py = r.y + static_cast<int>(int64_t(points[i][1] - area.y) * r.h / area.h);
+    if (px >= left && px < left + w && py >= top && py < top + h) ++n;
+  }
+  return n;
+}
+
+// The level's card on the overview: its number and name on one line, its goal on the next,
+// in a slim dark box with a white frame at the bottom of the picture, or at its top when
+// more of the level's sources and drains lie under the bottom place.
+void draw_overview_card(const OverviewRect &r, const LevelArea &area) {
   const int white = nearest_colour(current_palette, 1, 255, 255, 255, 255);
   const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
-  char title[64], name[128], goal[128], time[32];
-  std::snprintf(title, sizeof title, say("LEVEL %d", "NIVEAU %d"), current_level);
+  char title[192], name[128], goal[128], time[32];
   level_name(current_level, french(), name, sizeof name);
+  if (name[0])
+    std::snprintf(title, sizeof title, say("LEVEL %d \u2013 %s", "NIVEAU %d \u2013 %s"), current_level, name);
+  else
+    std::snprintf(title, sizeof title, say("LEVEL %d", "NIVEAU %d"), current_level);
   format_ticks(time, sizeof time, time_limit_ticks);
   std::snprintf(goal, sizeof goal, say("GOAL: %d%% OF THE WATER IN %s", "BUT : %d %% DE L'EAU EN %s"),
                 static_cast<int>(required_percent), time);
-  int w = small_text_width(title, 2);
-  if (small_text_width(name, 1) > w) w = small_text_width(name, 1);
+  int w = small_text_width(title, 1);
   if (small_text_width(goal, 1) > w) w = small_text_width(goal, 1);
-  w += 16;
+  w += 12;
   if (w > PICTURE_WIDTH - 4) w = PICTURE_WIDTH - 4;
-  const int h = name[0] ? 48 : 36;
-  const int left = (PICTURE_WIDTH - w) / 2, top = PICTURE_HEIGHT - 6 - h;
+  const int h = OVERVIEW_CARD_H;
+  const int left = (PICTURE_WIDTH - w) / 2;
+  const int bottom_top = PICTURE_HEIGHT - 4 - h, top_top = 4;
+  const int top = marks_under(r, area, left, bottom_top, w, h) > marks_under(r, area, left, top_top, w, h)
+                      ? top_top
+                      : bottom_top;
   uint8_t *card = frame_buffer + top * PICTURE_WIDTH + left;
   fill_rect(card, w, h, static_cast<uint8_t>(white));
   fill_rect(card + PICTURE_WIDTH + 1, w - 2, h - 2, static_cast<uint8_t>(ink));
   const int cx = PICTURE_WIDTH / 2;
   const uint8_t text = static_cast<uint8_t>(white);
-  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, top + 5,
-                          title, 2, text, -1);
-  int y = top + 24;
-  if (name[0]) {
-    draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, y, name,
-                            1, text, -1);
-    y += 12;
-  }
-  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, y, goal, 1,
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, top + 3, title, 1,
+                          text, -1);
+  draw_small_text_centred(frame_buffer, PICTURE_WIDTH, PICTURE_WIDTH, PICTURE_HEIGHT, cx, top + 13, goal, 1,
                           text, -1);
 }
 
@@ -223,11 +371,15 @@ void step_load_picture() {
   set_palette_colours(0, qmx_palette, 192);
   fade_palette(current_palette, 0);
   for (uint8_t &p : frame_buffer) p = static_cast<uint8_t>(p + 192);
-  const OverviewRect r = overview_rect(level_w, level_h);
+  // A level much larger than the screen shows the part its sources and drains lie in, so
+  // that what matters is not a speck.
+  int points[MARK_POINTS_MAX][2];
+  const LevelArea area = overview_area(level_w, level_h, points, level_marks(points));
+  const OverviewRect r = overview_rect(area.w, area.h);
   if (r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= PICTURE_WIDTH &&
       r.y + r.h <= PICTURE_HEIGHT)
-    draw_overview(frame_buffer + r.y * PICTURE_WIDTH + r.x, r.w, r.h);
-  draw_overview_card();
+    draw_overview_area(frame_buffer + r.y * PICTURE_WIDTH + r.x, r.w, r.h, area.x, area.y, area.w, area.h);
+  draw_overview_card(r, area);
   present_frame(frame_buffer);
   forget_confirm_press();
   level_step = STEP_OVERVIEW;
@@ -255,13 +407,18 @@ void step_ready() {
   scaled_fade_step(qmx_palette);
   if (step_due(clock_accum)) update_panel(0);
   bool start = false;
-  if (mouse_buttons == 1) {
+  if (held() == 0) ready_press_used = 0;
+  if (held() == 1) {
     if (in_start_button(mouse_x, mouse_y)) {
       start_click_held = 1;
       start = true;
     } else if (in_tool_button(mouse_x, mouse_y)) {
       start = true;
+    } else if (!ready_press_used && in_view(mouse_x, mouse_y)) {
+      // Tools act only once play has begun: a click on the level says so.
+      start_hint_frames = START_HINT_FRAMES;
     }
+    ready_press_used = 1;
   }
   const int mx = mouse_x, my = mouse_y;
   begin_draw_pass();
@@ -271,6 +428,9 @@ void step_ready() {
   draw_arrows();
   draw_cursor(mx, my);
   compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  draw_hint();
+  draw_level_map_overlay(frame_buffer);
+  if (!start) draw_start_hint();
   present_frame(frame_buffer);
   begin_restore_pass();
   draw_cursor(mx, my);
@@ -279,7 +439,10 @@ void step_ready() {
   draw_bonuses();
   draw_lifts();
   scroll_step();
-  if (start) level_step = STEP_PLAY;
+  if (start) {
+    start_hint_frames = 0;
+    level_step = STEP_PLAY;
+  }
 }
 
 void end_attempt() {
@@ -305,12 +468,15 @@ void end_attempt() {
   level_step = STEP_FADE_OUT;
   if (!won) {
     level_result = RESULT_FAILED;
+    ++losses_here;
     return;
   }
+  losses_here = 0;
   // The new-record rule keeps records and the file unchanged after a level-select start
   // and for levels without a place in the table; it still reports the record.
   // The record picture is shown only for a record that was really stored.
-  const bool record = record_level_result(current_level, arrived, ticks) != 0;
+  // An attempt helped by a hint keeps no record.
+  const bool record = !hint_used && record_level_result(current_level, arrived, ticks) != 0;
   level_result = record && !level_select_used ? RESULT_RECORD : RESULT_WON;
   // After the last level there is no next one to load: the game is complete, the
   // player's level stays on the last level and the result leads back to the menu.
@@ -325,7 +491,7 @@ bool step_play() {
   // Play that started during the ready step's fade-in finishes that fade, rather than
   // staying dim for the whole attempt.
   if (level_fade_step > 0 && applied_fade < 32) scaled_fade_step(qmx_palette);
-  if (mouse_buttons == 0) start_click_held = 0;
+  if (held() == 0) start_click_held = 0;
   if (step_due(clock_accum)) {
     const int t = update_panel(1);
     if (t == 0) {
@@ -334,11 +500,20 @@ bool step_play() {
     }
   }
   const int mx = mouse_x, my = mouse_y;
-  if (mouse_buttons == 0) end_press_blocked = 0;
-  if (mouse_buttons == 1 && level_ticks < END_BUTTON_GUARD_TICKS) end_press_blocked = 1;
-  if (mouse_buttons == 1 && start_click_held == 0 && end_press_blocked == 0 && in_end_button(mx, my)) {
-    end_attempt();
-    return true;
+  if (held() == 0) end_press_blocked = end_press_used = 0;
+  if (held() == 1 && level_ticks < END_BUTTON_GUARD_TICKS) end_press_blocked = 1;
+  // The question is forgotten once the pointer leaves the button.
+  if (!in_end_button(mx, my)) end_confirm = 0;
+  if (held() == 1 && start_click_held == 0 && end_press_blocked == 0 && end_press_used == 0 &&
+      in_end_button(mx, my)) {
+    // With the goal reached the end button wins at once; below it the first press asks and
+    // a second one, after letting go, ends the attempt as a loss.
+    if (goal_reached() || end_confirm) {
+      end_attempt();
+      return true;
+    }
+    end_confirm = 1;
+    end_press_used = 1;
   }
   update_lifts();
   update_bonuses();
@@ -363,9 +538,12 @@ bool step_play() {
   // The end button's label comes and goes with the pointer, also in frames without a
   // water step.
   const bool label = in_end_button(mx, my);
-  if (!composed && (label || end_label_shown)) compose_play_view();
+  if (!composed && (label || end_label_shown || map_open || hint_frames > 0)) compose_play_view();
+  draw_hint();
+  draw_level_map_overlay(frame_buffer);
   if (label) draw_end_button_label();
-  end_label_shown = label ? 1 : 0;
+  // A frame with a label or the map over the view is drawn afresh in the next one.
+  end_label_shown = label || map_open || hint_frames > 0 ? 1 : 0;
   present_frame(frame_buffer);
   begin_restore_pass();
   draw_cursor(mx, my);
@@ -375,7 +553,7 @@ bool step_play() {
   draw_bonuses();
   draw_lifts();
   scroll_step();
-  handle_tool_mouse(mouse_buttons, mx, my);
+  handle_tool_mouse(held(), mx, my);
   return false;
 }
 
@@ -385,6 +563,22 @@ bool step_play() {
 void step_paused() {
   const int mx = mouse_x, my = mouse_y;
   const bool playing = level_step == STEP_PLAY;
+  bool start = false;
+  if (!playing) {
+    // Paused in the ready step: the start button begins play, still paused, so that tools
+    // can be chosen and placed before the water runs; a click on a tool or on the level
+    // says that play begins with the start button.
+    if (held() == 0) ready_press_used = 0;
+    if (held() == 1 && !ready_press_used) {
+      if (in_start_button(mx, my)) {
+        start_click_held = 1;
+        start = true;
+      } else if (in_tool_button(mx, my) || in_view(mx, my)) {
+        start_hint_frames = START_HINT_FRAMES;
+      }
+    }
+    if (held() == 1) ready_press_used = 1;
+  }
   freeze_play();
   begin_draw_pass();
   draw_lifts();
@@ -401,6 +595,9 @@ void step_paused() {
     compose_play_view();
   else
     compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
+  draw_hint();
+  draw_level_map_overlay(frame_buffer);
+  if (!playing && !start) draw_start_hint();
   draw_pause_label();
   end_label_shown = 1;  // the next frame of play draws the view afresh
   present_frame(frame_buffer);
@@ -417,7 +614,13 @@ void step_paused() {
   draw_lifts();
   unfreeze_play();
   scroll_step();
-  if (playing) handle_tool_mouse(mouse_buttons, mx, my);
+  if (playing) handle_tool_mouse(held(), mx, my);
+  if (start) {
+    start_hint_frames = 0;
+    level_step = STEP_PLAY;
+    started_paused = 1;
+    show_play_status();  // the panel shows play at once, though the clock waits
+  }
 }
 
 void step_fade_out() {
@@ -436,6 +639,10 @@ void step_fade_out() {
 void draw_result_figures() {
   const int white = nearest_colour(current_palette, 1, 255, 255, 255, 255);
   const int ink = nearest_colour(current_palette, 1, 255, 0, 0, 0);
+  // The clear look lays the figures on a dark plate, over the picture's falling drops.
+  if (clear_look)
+    fill_rect(frame_buffer + (RESULT_FIGURES_Y - 4) * PICTURE_WIDTH + 8, PICTURE_WIDTH - 16, 44,
+              static_cast<uint8_t>(ink));
   char line[96];
   std::snprintf(line, sizeof line, say("WATER %d%%  NEEDED %d%%", "EAU %d%%  REQUIS %d%%"),
                 last_attempt.percent, last_attempt.required);
@@ -466,7 +673,9 @@ void step_result_load() {
   update_player_level(current_level);
   const char *picture = "failed.pcx";
   const char *music = "sounds\\lloose.mod";
-  if (game_completed) {
+  // The last level won: its own results first, then the ending.
+  const bool ending = game_completed && final_results_shown;
+  if (ending) {
     picture = "theend.pcx";  // the end of the game
     music = "sounds\\lwin.mod";
   } else if (level_result == RESULT_WON) {
@@ -479,7 +688,7 @@ void step_result_load() {
   char path[256];
   menu_picture_path(path, sizeof path, picture);
   load_pcx(path, frame_buffer, current_palette, 0, PICTURE_SIZE);
-  if (!game_completed && last_attempt.finished) draw_result_figures();
+  if (!ending && last_attempt.finished) draw_result_figures();
   if (records_save_failed) draw_records_not_saved();
 
   level_fade = 0;
@@ -496,7 +705,7 @@ void step_result() {
   level_fade += level_fade_step;
   const bool pressed = key_return || mouse_buttons;
   if (pressed && level_fade_step == 1) {
-    if (game_completed) {
+    if (game_completed && final_results_shown) {
       // The last picture of the game: the screen state machine fades it out from full
       // colour and opens the menu.
       game_completed = 0;
@@ -508,6 +717,12 @@ void step_result() {
     level_fade_step = -1;
     level_fade = 32;
   } else if (level_fade <= 0 && level_fade_step == -1) {
+    if (game_completed) {
+      // The last level's results have been seen: the ending follows.
+      final_results_shown = 1;
+      level_step = STEP_RESULT_LOAD;
+      return;
+    }
     level_pending = 1;
   }
 }
@@ -540,6 +755,15 @@ void reset_level_flow() {
   game_paused = 0;
   end_press_blocked = 0;
   end_label_shown = 0;
+  end_press_used = 0;
+  end_confirm = 0;
+  start_hint_frames = 0;
+  ready_press_used = 0;
+  final_results_shown = 0;
+  reset_level_map();
+  hint_level = 0;
+  losses_here = hints_given = hint_used = hint_frames = 0;
+  level_hint_count = 0;
   applied_fade = -1;
   reset_ready_blink();
   reset_attempt_outcome();
@@ -603,19 +827,22 @@ LevelExit run_level() {
   if (level_step == STEP_READY || level_step == STEP_PLAY) {
     if (pause_pressed) game_paused = game_paused ? 0 : 1;
     if (focus_lost) game_paused = 1;
+    level_map_input();
+    if (level_step == STEP_READY) hint_input();
   }
 
   // The steps are tested in order, so a step that moves on is followed by the next one
   // in the same call.
   if (level_step == STEP_LOAD_PICTURE) step_load_picture();
   if (level_step == STEP_OVERVIEW) step_overview();
+  started_paused = 0;
   if (level_step == STEP_READY) {
     if (game_paused)
       step_paused();
     else
       step_ready();
   }
-  if (level_step == STEP_PLAY) {
+  if (level_step == STEP_PLAY && !started_paused) {
     if (game_paused) {
       step_paused();
     } else {

@@ -32,6 +32,13 @@ extern int start_click_held;   // play began with the start button, not yet rele
 extern int level_result;       // LevelResult of the last attempt
 extern int game_completed;     // the last level was won: the result leads back to the menu
 extern int game_paused;        // P, Pause or a lost window focus stopped the ready step or play
+// Hints: after HINT_AFTER_LOSSES lost attempts at a level in a row, its ready step offers
+// the first actions of the level's own solution, one per press of H.
+constexpr int HINT_AFTER_LOSSES = 2;
+constexpr int HINT_FRAMES = 180;  // frames a hint stays on the view
+extern int losses_here;        // attempts lost in a row at the level being played
+extern int hints_given;        // hints shown at this level so far
+extern int hint_used;          // the attempt under way was helped by a hint: it keeps no record
 // Play time (clock ticks) during which a press on the end button does nothing, so that the
 // second click of a double click on the start button does not end the attempt.
 constexpr int END_BUTTON_GUARD_TICKS = 60;

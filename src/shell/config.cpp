@@ -15,6 +15,7 @@
 int full_screen = 0;
 int video_mode = 0;
 char language[32] = "fr";
+int clear_look = 0;
 char game_path[1024] = ".\\";
 char menu_path[128] = "Graphics\\Menu_fr\\";
 char highscore_text[64] = "HIGHSCORE";
@@ -26,6 +27,9 @@ const SettingInfo setting_table[] = {
      "display size: 0 = 320x200, 1 = 640x480 doubled with blank lines, 2 = 640x480 Scale2x, "
      "3 = 1024x768 Scale3x"},
     {"config.ini", "Game", "Lang", "fr", "language of the menus: pictures from Graphics/Menu_<Lang>/"},
+    {"config.ini", "Game", "ClearLook", "0",
+     "1 = clear look: panel time as minutes:seconds, bricks in brick colours, a steady goal-reached "
+     "panel, result figures on a dark plate"},
     {"config.ini", "Path", "GamePath", ".\\",
      "folder of the records file score.kmo; a relative path lies inside the user's data folder"},
     {"texte.ini", "Text", "HighScore", "HIGHSCORE", "title of the records page"},
@@ -186,6 +190,7 @@ void apply_configuration(const IniTable *config) {
             "1024x768 and stays black\n",
             video_mode);
   profile_string(config, "Game", "Lang", "fr", language, sizeof language);
+  clear_look = profile_int(config, "Game", "ClearLook", 0) != 0 ? 1 : 0;
   profile_string(config, "Path", "GamePath", ".\\", game_path, sizeof game_path);
   // A relative GamePath lies inside the user's data folder; one whose ".." would lead out
   // of it is not followed.

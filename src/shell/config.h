@@ -8,6 +8,9 @@ extern int full_screen;          // [Game] FullScreen, default 0
 extern int video_mode;           // [Game] Video, default 0 (0..3: 320x200, 640x480 doubled,
                                  // 640x480 Scale2x, 1024x768 Scale3x)
 extern char language[32];        // [Game] Lang, default "fr"
+extern int clear_look;           // [Game] ClearLook, default 0: 1 draws the panel time as
+                                 // minutes:seconds, bricks in brick colours, a steady
+                                 // goal-reached panel and the result figures on a plate
 extern char game_path[1024];     // [Path] GamePath, default ".\\" (records folder)
 extern char menu_path[128];      // "Graphics\\Menu_" + language + "\\"
 extern char highscore_text[64];  // texte.ini [Text] HighScore, default "HIGHSCORE"

@@ -14,9 +14,16 @@ int running = 1;
 uint8_t key_fast = 0;
 uint8_t pause_pressed = 0;
 uint8_t restart_pressed = 0;
+uint8_t map_pressed = 0;
+uint8_t drain_pressed = 0;
+uint8_t source_pressed = 0;
+uint8_t hint_pressed = 0;
 uint8_t focus_lost = 0;
 
-void clear_frame_presses() { pause_pressed = restart_pressed = focus_lost = 0; }
+void clear_frame_presses() {
+  pause_pressed = restart_pressed = focus_lost = 0;
+  map_pressed = drain_pressed = source_pressed = hint_pressed = 0;
+}
 
 uint8_t *flag_for(int key) {
   switch (key) {
@@ -73,6 +80,10 @@ void press_key(int key) {
   if (uint8_t *flag = flag_for(key)) *flag = 1;
   if (key == KEY_P || key == KEY_PAUSE) pause_pressed = 1;
   if (key == KEY_R) restart_pressed = 1;
+  if (key == KEY_M || key == KEY_TAB) map_pressed = 1;
+  if (key == KEY_D) drain_pressed = 1;
+  if (key == KEY_S) source_pressed = 1;
+  if (key == KEY_H) hint_pressed = 1;
 }
 
 void release_key(int key) {

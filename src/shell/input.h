@@ -16,12 +16,17 @@ extern int running;        // 1 until the loop must end
 extern uint8_t key_fast;         // F held: play runs three game steps a frame
 extern uint8_t pause_pressed;    // P or Pause pressed
 extern uint8_t restart_pressed;  // R pressed
+extern uint8_t map_pressed;      // M or Tab pressed: the level's map opens or closes
+extern uint8_t drain_pressed;    // D pressed: the view jumps to the next drain
+extern uint8_t source_pressed;   // S pressed: the view jumps to the next source
+extern uint8_t hint_pressed;     // H pressed: the ready step shows a hint, when it offers one
 extern uint8_t focus_lost;       // the window lost the input focus (or was iconified)
 // Forgets this frame's presses (the session does it after every frame).
 void clear_frame_presses();
 // A frame of input begins: its duration and where the pointer is.
 void begin_input_frame(uint32_t elapsed_ms, int pointer_x, int pointer_y);
-// A key goes down: its held flag, and P, Pause and R their presses for this frame.
+// A key goes down: its held flag, and P, Pause, R, M, Tab, D and S their presses for this
+// frame.
 void press_key(int key);
 // A key goes up, or a screen takes its press so that it acts once: its held flag clears.
 void release_key(int key);
@@ -47,6 +52,11 @@ enum : int {
   KEY_F = 'f',
   KEY_P = 'p',
   KEY_R = 'r',
+  KEY_M = 'm',
+  KEY_D = 'd',
+  KEY_S = 's',
+  KEY_TAB = 9,
+  KEY_H = 'h',
   KEY_UP = 273,
   KEY_DOWN = 274,
   KEY_RIGHT = 275,

@@ -11,6 +11,7 @@
 #include "level_writer.h"
 #include "levels/level_build.h"
 #include "levels/level_source.h"
+#include "levels/solution.h"
 #include "levels/theme_review.h"
 #include "pcx_writer.h"
 #include "sheet_template.h"
@@ -66,7 +67,7 @@ int compile_levels(const char *src_root, const char *out_dir, std::vector<Pictur
     return probe != nullptr;
   };
   int failures = 0;
-  std::vector<IniLine> names;
+  std::vector<IniLine> names, hints;
   for (int number = 1; number <= 9999; ++number) {
     std::string path = source_path(number);
     if (!source_exists(number)) {
@@ -90,6 +91,28 @@ int compile_levels(const char *src_root, const char *out_dir, std::vector<Pictur
     const std::string section = "Level " + std::to_string(number);
     names.push_back({section, "name", source.name});
     if (source.name_fr[0]) names.push_back({section, "name_fr", source.name_fr});
+    // The hints of the ready step: the first actions of the level's own solution, one key a
+    // level ("bar 76 67; bricks 40 60 120 50"), at most two of them.
+    {
+      static Solution solution;
+      char why[512];
+      const std::string solution_path = std::string(src_root) + "/levels/nivo" + std::to_string(number) + ".solution";
+      if (load_solution(solution_path.c_str(), source, &solution, why, sizeof why)) {
+        std::string text;
+        int given = 0;
+        for (int i = 0; i < solution.count && given < 2; ++i) {
+          const SolutionAction &a = solution.actions[i];
+          if (a.kind == ACTION_END) continue;
+          if (given++) text += "; ";
+          if (a.kind == ACTION_BRICKS)
+            text += "bricks " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(a.x2) + " " +
+                    std::to_string(a.y2);
+          else
+            text += std::string(a.kind == ACTION_BAR ? "bar " : "bomb ") + std::to_string(a.x) + " " + std::to_string(a.y);
+        }
+        if (!text.empty()) hints.push_back({"Level " + std::to_string(number), "hint", text});
+      }
+    }
     build_level(source, number, &level);
     Picture sheet;
     make_theme_sheet(sheet_template, source.theme, &level, &sheet);
@@ -114,6 +137,11 @@ int compile_levels(const char *src_root, const char *out_dir, std::vector<Pictur
   const std::string ini = std::string(out_dir) + "/Graphics/levels.ini";
   if (!write_ini(ini.c_str(), names)) {
     std::fprintf(stderr, "runnel_datagen: cannot write %s\n", ini.c_str());
+    ++failures;
+  }
+  const std::string hint_ini = std::string(out_dir) + "/Graphics/hints.ini";
+  if (!write_ini(hint_ini.c_str(), hints)) {
+    std::fprintf(stderr, "runnel_datagen: cannot write %s\n", hint_ini.c_str());
     ++failures;
   }
   return failures;
