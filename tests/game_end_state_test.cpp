@@ -9,8 +9,9 @@
 //   RUNNEL_UPDATE_EXPECTED=1 ./runnel_tests --gtest_filter='Levels/GameEndState.*'
 // and review the difference. The seed variants check that no solution wins by one lucky seed;
 // they run for the first ten levels and every fifth level after them, to keep the test
-// command short (every level's solution is also played from eight perturbed copies, with the
-// converter's seed, in levels_robustness_test.cpp).
+// command short (a sample of levels is also played from imperfect copies of the solution and
+// from naive plans, with the converter's seed, and held to the figures kept in
+// levels/figures.txt, in levels_robustness_test.cpp).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

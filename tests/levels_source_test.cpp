@@ -2,6 +2,7 @@
 // line) for every kind of malformed source.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "levels/level_source.h"
@@ -100,6 +101,25 @@ TEST(LevelsSource, ValidSourceFillsTheTables) {
   EXPECT_EQ(parsed.hard_zones[0].y2, 23);
   ASSERT_EQ(parsed.arrow_count, 1);
   EXPECT_EQ(parsed.arrows[0].side, 1);
+}
+
+// The idea line keeps every word as written (more words than any other setting may have),
+// stops at a comment, and leaves the level itself unchanged.
+TEST(LevelsSource, IdeaLineIsKeptWholeAndChangesNothingElse) {
+  std::string error;
+  ASSERT_TRUE(parse(base_source(), &error)) << error;
+  static SourceLevel without;
+  without = parsed;
+  EXPECT_STREQ(without.idea, "");
+  const std::string idea =
+      "a bar turned the wrong way sends the water to a plug that must burst first, then a bomb "
+      "opens the floor";
+  ASSERT_TRUE(parse("  idea\t " + idea + "   ; not part of it\n" + base_source(), &error)) << error;
+  EXPECT_EQ(std::string(parsed.idea), idea);
+  std::memset(parsed.idea, 0, sizeof parsed.idea);
+  EXPECT_EQ(std::memcmp(&parsed, &without, sizeof parsed), 0);
+  // "ideas" is an unknown word, not an idea.
+  EXPECT_FALSE(parse(base_source("ideas 1\n"), &error));
 }
 
 TEST(LevelsSource, HardRockBecomesMergedRectangles) {
@@ -225,6 +245,12 @@ TEST(LevelsSource, MalformedSourcesAreRefusedWithLineAndReason) {
       {"moving background over a fixed-width level",
        base_header() + "background 256 260\nmap\n" + map_rows(32, 25) + "end\n",
        "t.txt:33: end of file: the background (256x260) is larger than the level"},
+      {"idea given twice", replace(good, "time 10\n", "time 10\nidea one\nidea two\n"),
+       "t.txt:7: \"idea\" given twice"},
+      {"idea without words", replace(good, "time 10\n", "time 10\nidea   ; nothing\n"),
+       "t.txt:6: expected \"idea TEXT\""},
+      {"idea too long", replace(good, "time 10\n", "time 10\nidea " + std::string(160, 'x') + "\n"),
+       "t.txt:6: idea: longer than 159 characters"},
       {"zero byte", replace(good, "bombs 1", std::string("bombs 1\0", 8)),
        "t.txt:3: the line holds a zero byte"},
   };

@@ -6,17 +6,26 @@
 //     given, and on the last tick of play, prints the level's blocks as the source map
 //     draws them, with water ('w' a little, 'W' mostly full), laid bricks and bars ('='),
 //     and says at which tick each bonus bursts, each lift sinks and each plug gives way.
-//   runnel_levellab --data DIR --src ROOT robust [--count K] [--list] [N ...]
-//     for each level (all of them by default) prints the required share, the solution's and
-//     the idle run's share, and the percentage of K copies of the solution (each action
-//     moved by up to 3 pixels and made up to 30 ticks, half a second, late) that still win;
-//     --list adds a comment line per level with every copy's share and last arrival tick.
+//   runnel_levellab --data DIR --src ROOT measure [--copies K] [--reordered Q] [--random R]
+//                   [--list] [N ...]
+//     for each level (all of them by default) prints one line of its figures (see
+//     levels/README.md, "How to read the table"): required, solution and idle shares, the
+//     execution robustness over K copies (50 by default) and over the first 8 of them, the
+//     naive plans won (everything at once, Q reorderings, R random plans; 10 and 16 by
+//     default) over all of them and over the sample the test replays, the largest overlap
+//     with another level, the air, the lowest water contrast along the solution's water,
+//     size, theme and whether the proof holds; --list adds a comment line per level with
+//     every copy's and every naive plan's share.
+//   runnel_levellab --data DIR --src ROOT about [N ...]
+//     for each level, one line of words split by tabs: number, name, tools (stocks and
+//     bonuses) and idea, for the course table.
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "frontend/records.h"
@@ -25,6 +34,8 @@
 #include "level/view.h"
 #include "level/water.h"
 #include "level/level_setup.h"
+#include "levels/level_build.h"
+#include "levels/level_measure.h"
 #include "levels/level_source.h"
 #include "levels/solution.h"
 #include "objects/panel.h"
@@ -40,6 +51,7 @@ namespace {
 const char *const kThemeNames[THEME_COUNT] = {"caves", "garden", "factory", "ice", "desert", "temple"};
 
 std::string g_src_root;
+constexpr int kMaxLevelsMeasured = 64;
 char g_replay_path[256];
 uint32_t g_seed = kReplaySeed;  // gameplay seed of the runs
 
@@ -84,7 +96,10 @@ void dump_map(const SourceLevel &src, int tick) {
 }
 
 // Plays one replay file through the real frame path; dumps the map at the given ticks.
-Outcome play(const SourceLevel &src, int level, const int *dump_ticks, int dump_count) {
+// With `visited` (map_cols x map_rows), marks every block that water is seen in, looked at
+// every fourth tick.
+Outcome play(const SourceLevel &src, int level, const int *dump_ticks, int dump_count,
+             uint8_t *visited = nullptr) {
   Outcome o = {};
   if (!replay_open(g_replay_path)) return o;
   start_new_game(NewGame{g_seed, level});
@@ -100,6 +115,13 @@ Outcome play(const SourceLevel &src, int level, const int *dump_ticks, int dump_
     const bool go_on = run_frame(frame);
     if (attempt_in_play() && schoc_base) {
       const int tick = static_cast<int>(level_ticks);
+      if (visited && tick % 4 == 0) {
+        for (int k = 0; k < active_drops && k < drop_total; ++k) {
+          const int x = drops[k].x * 2, y = drops[k].y;
+          if (x >= 0 && x < src.width && y >= 0 && y < src.height)
+            visited[(y / kBlockSize) * src.map_cols + x / kBlockSize] = 1;
+        }
+      }
       if (arrived_drops != arrived_before) {
         arrived_before = arrived_drops;
         o.last_arrival = tick;
@@ -163,39 +185,149 @@ bool load_level(int n, SourceLevel *src, Solution *sol) {
   return true;
 }
 
-bool g_list_copies = false;  // robust --list: also print every copy's share and last arrival
+bool g_list_copies = false;  // measure --list: also print every copy's and naive plan's share
 
-int robust(int level, int count) {
+// The sample the test replays: the first copies and the first naive plans of each kind.
+constexpr int kSampleCopies = 8, kSampleReordered = 3, kSampleRandom = 4;
+
+// Every level's map windows, for the overlaps.
+std::vector<uint64_t> g_windows[kMaxLevelsMeasured + 1];
+int g_level_total = 0;
+
+bool load_all_windows() {
+  static SourceLevel src;
+  char error[400];
+  for (int n = 1; n <= g_level_total; ++n) {
+    const std::string path = g_src_root + "/levels/nivo" + std::to_string(n) + ".txt";
+    if (!load_level_source(path.c_str(), &src, error, sizeof error)) {
+      std::fprintf(stderr, "%s\n", error);
+      return false;
+    }
+    g_windows[n].resize(static_cast<size_t>(src.map_rows) * src.map_cols);
+    g_windows[n].resize(static_cast<size_t>(map_windows(src, g_windows[n].data(), static_cast<int>(g_windows[n].size()))));
+  }
+  return true;
+}
+
+int percent(int part, int whole) { return whole > 0 ? (part * 100 + whole / 2) / whole : 0; }
+
+bool won(const Outcome &o) { return o.ok && o.state.status == END_WON; }
+
+int measure(int level, int copies, int reordered, int random) {
   static SourceLevel src;
   static Solution sol, copy;
+  static NaivePlan plans[kMaxNaivePlans];
+  static BuiltLevel built;
   if (!load_level(level, &src, &sol)) return 1;
+  std::vector<uint8_t> visited(static_cast<size_t>(src.map_rows) * src.map_cols, 0);
   write_replay(src, &sol);
-  const Outcome won = play(src, level, nullptr, -1);
+  const Outcome solved = play(src, level, nullptr, -1, visited.data());
   write_replay(src, nullptr);
   const Outcome idle = play(src, level, nullptr, -1);
+
+  // Execution: copies of the solution carried out a little off.
   uint32_t rng = perturbation_seed(level);
-  int wins = 0;
-  std::string copies;
-  for (int i = 0; i < count; ++i) {
-    perturb_solution(src, sol, 3, 30, &rng, &copy);
+  int wins = 0, sample_wins = 0;
+  std::string listed;
+  for (int i = 0; i < copies; ++i) {
+    perturb_solution(src, sol, kExecutionPerturbation, &rng, &copy);
     write_replay(src, &copy);
     const Outcome o = play(src, level, nullptr, -1);
-    if (o.ok && o.state.status == END_WON) ++wins;
-    copies += " " + std::to_string(o.ok ? o.state.percent : -1) + "@" + std::to_string(o.last_arrival);
+    if (won(o)) {
+      ++wins;
+      if (i < kSampleCopies) ++sample_wins;
+    }
+    char word[32];
+    std::snprintf(word, sizeof word, " %d@%d", o.ok ? o.state.percent : -1, o.last_arrival);
+    listed += word;
   }
-  if (g_list_copies) std::printf("# level %d copies (percent@last arrival):%s\n", level, copies.c_str());
-  std::printf("%d %d %d %d %d %dx%d %s %s\n", level, src.required_percent,
-              won.ok ? won.state.percent : -1, idle.ok ? idle.state.percent : -1,
-              count ? wins * 100 / count : 0, src.width, src.height, kThemeNames[src.theme],
-              won.ok && won.state.status == END_WON && idle.ok && idle.state.status == END_LOST ? "ok" : "FAIL");
+  if (g_list_copies) std::printf("# level %d copies (percent@last arrival):%s\n", level, listed.c_str());
+
+  // Naive plans.
+  const int plan_count = make_naive_plans(src, sol, level, reordered, random, plans);
+  int naive_wins = 0, sample_plans = 0, sample_naive_wins = 0;
+  int kind_wins[NAIVE_KINDS] = {}, kind_count[NAIVE_KINDS] = {}, at_once_percent = -1;
+  listed.clear();
+  for (int i = 0; i < plan_count; ++i) {
+    const int kind = plans[i].kind;
+    write_replay(src, &plans[i].plan);
+    const Outcome o = play(src, level, nullptr, -1);
+    const bool sample = kind == NAIVE_AT_ONCE || (kind == NAIVE_REORDERED && kind_count[kind] < kSampleReordered) ||
+                        (kind == NAIVE_RANDOM && kind_count[kind] < kSampleRandom);
+    ++kind_count[kind];
+    if (sample) ++sample_plans;
+    if (kind == NAIVE_AT_ONCE) at_once_percent = o.ok ? o.state.percent : -1;
+    if (won(o)) {
+      ++naive_wins;
+      ++kind_wins[kind];
+      if (sample) ++sample_naive_wins;
+    }
+    static const char kKindLetter[NAIVE_KINDS] = {'A', 'O', 'R'};
+    char word[32];
+    std::snprintf(word, sizeof word, " %c%d", kKindLetter[kind], o.ok ? o.state.percent : -1);
+    listed += word;
+  }
+  if (g_list_copies) std::printf("# level %d naive plans (A at once, O other order, R random):%s\n", level, listed.c_str());
+
+  // The map against every other level's.
+  int overlap = 0, overlap_with = 0;
+  for (int n = 1; n <= g_level_total; ++n) {
+    if (n == level) continue;
+    const std::vector<uint64_t> &a = g_windows[level], &b = g_windows[n];
+    const int share = window_overlap_percent(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
+    if (share > overlap || overlap_with == 0) {
+      overlap = share;
+      overlap_with = n;
+    }
+  }
+
+  // The water against what it crosses.
+  build_level(src, level, &built);
+  const LevelScene scene = {built.width, built.height, built.under_width, built.under_height,
+                            built.decor, built.under, built.palette, {src.water[0], src.water[1], src.water[2]}};
+  int contrast_col = -1, contrast_row = -1;
+  const int contrast = lowest_water_contrast(scene, visited.data(), src.map_cols, src.map_rows, &contrast_col, &contrast_row);
+
+  const bool proof = won(solved) && idle.ok && idle.state.status == END_LOST;
+  std::printf("%d %d %d %d %d %d %d %d %d%s %d/%d %d/%d %d %d %d %d %d,%d %dx%d %s %s\n", level,
+              src.required_percent, solved.ok ? solved.state.percent : -1, idle.ok ? idle.state.percent : -1,
+              percent(wins, copies), percent(sample_wins, copies < kSampleCopies ? copies : kSampleCopies),
+              percent(naive_wins, plan_count), percent(sample_naive_wins, sample_plans), at_once_percent,
+              kind_wins[NAIVE_AT_ONCE] ? "W" : "L", kind_wins[NAIVE_REORDERED], kind_count[NAIVE_REORDERED],
+              kind_wins[NAIVE_RANDOM], kind_count[NAIVE_RANDOM], overlap, overlap_with, air_percent(src), contrast,
+              contrast_col, contrast_row, src.width, src.height, kThemeNames[src.theme], proof ? "ok" : "FAIL");
   std::fflush(stdout);
+  return 0;
+}
+
+int about(int level) {
+  static SourceLevel src;
+  static Solution sol;
+  if (!load_level(level, &src, &sol)) return 1;
+  std::string tools;
+  auto add = [&](int n, const char *one, const char *many) {
+    if (n <= 0) return;
+    if (!tools.empty()) tools += ", ";
+    tools += std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  add(src.bars, "bar", "bars");
+  add(src.bombs, "bomb", "bombs");
+  add(src.bricks, "brick", "bricks");
+  static const char *const kBonusNames[8] = {"bombs", "bars", "bricks", "", "", "", "", "random"};
+  for (int b = 0; b < src.bonus_count; ++b) {
+    if (!tools.empty()) tools += ", ";
+    tools += "bonus of ";
+    tools += kBonusNames[src.bonuses[b].kind & 7];
+  }
+  std::printf("%d\t%s\t%s\t%s\n", level, src.name, tools.c_str(), src.idea);
   return 0;
 }
 
 int usage() {
   std::fprintf(stderr,
                "usage: runnel_levellab --data DIR --src ROOT show N [--idle] [--seed S] [--at T1,T2,...]\n"
-               "       runnel_levellab --data DIR --src ROOT robust [--count K] [--list] [N ...]\n");
+               "       runnel_levellab --data DIR --src ROOT measure [--copies K] [--reordered Q] [--random R] [--list] [N ...]\n"
+               "       runnel_levellab --data DIR --src ROOT about N ...\n");
   return 2;
 }
 
@@ -251,19 +383,31 @@ int main(int argc, char **argv) {
     }
     else std::printf("unfinished\n");
     status = o.ok && o.state.status == END_WON ? 0 : 1;
-  } else if (mode == "robust") {
-    int count = 50;
-    int levels[64], level_count = 0;
+  } else if (mode == "about") {
+    for (; i < argc; ++i) status |= about(std::atoi(argv[i]));
+  } else if (mode == "measure") {
+    int copies = 50, reordered = kMaxReorderedPlans, random = kMaxRandomPlans;
+    int levels[kMaxLevelsMeasured], level_count = 0;
+    while (g_level_total < kMaxLevelsMeasured &&
+           access((g_src_root + "/levels/nivo" + std::to_string(g_level_total + 1) + ".txt").c_str(), R_OK) == 0)
+      ++g_level_total;
     for (; i < argc; ++i) {
-      if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) count = std::atoi(argv[++i]);
+      if (std::strcmp(argv[i], "--copies") == 0 && i + 1 < argc) copies = std::atoi(argv[++i]);
+      else if (std::strcmp(argv[i], "--reordered") == 0 && i + 1 < argc) reordered = std::atoi(argv[++i]);
+      else if (std::strcmp(argv[i], "--random") == 0 && i + 1 < argc) random = std::atoi(argv[++i]);
       else if (std::strcmp(argv[i], "--list") == 0) g_list_copies = true;
-      else if (level_count < 64) levels[level_count++] = std::atoi(argv[i]);
+      else {
+        const int n = std::atoi(argv[i]);
+        if (n < 1 || n > g_level_total || level_count == kMaxLevelsMeasured) return usage();
+        levels[level_count++] = n;
+      }
     }
     if (level_count == 0)
-      for (int n = 1; n <= 50 && access((g_src_root + "/levels/nivo" + std::to_string(n) + ".txt").c_str(), R_OK) == 0; ++n)
-        levels[level_count++] = n;
-    std::printf("# level required solution idle robustness size theme proof\n");
-    for (int k = 0; k < level_count; ++k) status |= robust(levels[k], count);
+      for (int n = 1; n <= g_level_total; ++n) levels[level_count++] = n;
+    if (!load_all_windows()) return 1;
+    std::printf("# level required solution idle robust robust_sample naive naive_sample at_once "
+                "reordered random overlap overlap_with air contrast contrast_block size theme proof\n");
+    for (int k = 0; k < level_count; ++k) status |= measure(levels[k], copies, reordered, random);
   } else {
     return usage();
   }

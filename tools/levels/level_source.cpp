@@ -163,6 +163,7 @@ struct ParseState {
   bool seen[KEY_COUNT];
   bool in_map;
   bool map_done;
+  bool idea_seen;
   int map_line; // line of the "map" keyword
 };
 
@@ -500,6 +501,20 @@ bool read_setting(ParseState &ps, Line &line, int key) {
   return false;
 }
 
+bool read_idea(ParseState &ps, const char *text) {
+  if (ps.idea_seen) return fail(ps.rd, "\"idea\" given twice");
+  ps.idea_seen = true;
+  text += strspn(text, " \t");
+  size_t n = strlen(text);
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+  if (n == 0) return fail(ps.rd, "expected \"idea TEXT\"");
+  if (n > static_cast<size_t>(kMaxIdeaLength))
+    return fail(ps.rd, "idea: longer than %d characters", kMaxIdeaLength);
+  memcpy(ps.src->idea, text, n);
+  ps.src->idea[n] = 0;
+  return true;
+}
+
 // Checks that need the whole source.
 bool finish_source(ParseState &ps) {
   SourceLevel &src = *ps.src;
@@ -575,6 +590,12 @@ bool parse_level_source(const char *file_name, const char *text, size_t length, 
       continue;
     }
     if (char *comment = strchr(line.text, ';')) *comment = 0;
+    // "idea TEXT": one line of plain words, as many as it takes, kept as written.
+    const char *start = line.text + strspn(line.text, " \t");
+    if (strncmp(start, "idea", 4) == 0 && (start[4] == 0 || start[4] == ' ' || start[4] == '\t')) {
+      if (!read_idea(ps, start + 4)) return false;
+      continue;
+    }
     if (!split(line)) return fail(ps.rd, "too many words on one line");
     if (line.count == 0) continue;
     int key = -1;

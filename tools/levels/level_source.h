@@ -12,6 +12,9 @@ constexpr int kBlockSize = 8;
 constexpr int kMaxMapRows = 1024 / kBlockSize;
 constexpr int kMaxMapCols = 2048 / kBlockSize;
 
+// Longest "idea" line of a level source.
+constexpr int kMaxIdeaLength = 159;
+
 // Capacities of the level file's tables.
 constexpr int kSrcMaxSources = 100;
 constexpr int kSrcMaxGoals = 100;
@@ -56,6 +59,8 @@ struct SrcArrow { int32_t x, y, side; };
 struct SourceLevel {
   char name[16];
   char name_fr[48]; // optional French name (UTF-8), empty when the source gives none
+  char idea[kMaxIdeaLength + 1]; // what the level asks the player to find out, one line; the
+                                 // compiler ignores it, the course table shows it
   int theme;
   int bombs, bars, bricks;
   int required_percent;

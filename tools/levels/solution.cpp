@@ -440,51 +440,82 @@ uint32_t perturbation_seed(int level) {
   return state ? state : 1u;
 }
 
-void perturb_solution(const SourceLevel &src, const Solution &base, int max_shift, int max_delay,
-                      uint32_t *rng, Solution *out) {
-  *out = base;
+uint32_t solution_random(uint32_t *state) { return next_random(state); }
+
+int solution_random_between(uint32_t *state, int lo, int hi) { return random_between(state, lo, hi); }
+
+int brick_laying_ticks(const SolutionAction &a) {
+  // The wall is laid one brick every second frame along the line's steps on the 2 x 2 grid,
+  // from the frame after the release.
+  const int dx = std::abs(a.x2 / 2 - a.x / 2), dy = std::abs(a.y2 / 2 - a.y / 2);
+  return 2 * (dx > dy ? dx : dy) + 2;
+}
+
+void settle_solution(const SourceLevel &src, Solution *s) {
   const int limit = src.time_limit * 72;
-  for (int i = 0; i < out->count; ++i) {
-    SolutionAction &a = out->actions[i];
-    a.tick += random_between(rng, 0, max_delay);
-    if (a.kind == ACTION_END) continue;
-    const int dx = random_between(rng, -max_shift, max_shift);
-    const int dy = random_between(rng, -max_shift, max_shift);
-    a.x = clampi(a.x + dx, 0, src.width - 1);
-    a.y = clampi(a.y + dy, 0, src.height - 1);
+  for (int i = 0; i < s->count; ++i) {
+    SolutionAction &a = s->actions[i];
+    // The pointer scrolls the view near the screen's edge: a click there is never made.
+    a.x = clampi(a.x, kEdge, src.width - 1 - kEdge);
+    a.y = clampi(a.y, kEdge, src.height - 1 - kEdge);
     if (a.kind == ACTION_BRICKS) {
-      a.x2 = clampi(a.x2 + dx, 0, src.width - 1);
-      a.y2 = clampi(a.y2 + dy, 0, src.height - 1);
+      a.x2 = clampi(a.x2, kEdge, src.width - 1 - kEdge);
+      a.y2 = clampi(a.y2, kEdge, src.height - 1 - kEdge);
     }
+    if (a.tick < 1) a.tick = 1;
+    if (i > 0 && a.tick < s->actions[i - 1].tick) a.tick = s->actions[i - 1].tick;
   }
-  // Keep the order, then let each action wait for its tool when it comes too soon.
-  for (int i = 1; i < out->count; ++i)
-    if (out->actions[i].tick < out->actions[i - 1].tick) out->actions[i].tick = out->actions[i - 1].tick;
   for (int guard = 0; guard < 100000; ++guard) {
     int vx = 0, vy = 0, previous_last = 1;
+    int line_free = 0;  // first tick at which a new brick line is taken
     int bad = -1, earliest = 0;
-    for (int i = 0; i < out->count && bad < 0; ++i) {
-      const SolutionAction &a = out->actions[i];
+    for (int i = 0; i < s->count && bad < 0; ++i) {
+      const SolutionAction &a = s->actions[i];
       Plan p;
       if (!plan_action(src, a, vx, vy, &p)) break;
       if (i == 0 && p.scroll_frames > 0) {
         p.first_frame = -2;
         p.scroll_frames = 0;
       }
-      const int earliest_click = previous_last + 1 - p.first_frame;
+      int earliest_click = previous_last + 1 - p.first_frame;
+      // A drag while the previous wall is still being laid is dropped by the game.
+      if (a.kind == ACTION_BRICKS && line_free - 1 > earliest_click) earliest_click = line_free - 1;
       if (a.tick - 1 < earliest_click) {
         bad = i;
         earliest = earliest_click + 1;
         break;
       }
       previous_last = a.tick - 1 + p.last_frame;
+      if (a.kind == ACTION_BRICKS) line_free = a.tick + p.last_frame + brick_laying_ticks(a);
       vx = p.view_x;
       vy = p.view_y;
     }
     if (bad < 0) break;
-    for (int i = bad; i < out->count; ++i)
-      if (out->actions[i].tick < earliest) out->actions[i].tick = earliest;
+    for (int i = bad; i < s->count; ++i)
+      if (s->actions[i].tick < earliest) s->actions[i].tick = earliest;
   }
   // Whatever falls past the end of play is dropped.
-  while (out->count > 0 && out->actions[out->count - 1].tick > limit) --out->count;
+  while (s->count > 0 && s->actions[s->count - 1].tick > limit) --s->count;
+}
+
+void perturb_solution(const SourceLevel &src, const Solution &base, const Perturbation &how,
+                      uint32_t *rng, Solution *out) {
+  *out = base;
+  for (int i = 0; i < out->count; ++i) {
+    SolutionAction &a = out->actions[i];
+    a.tick += random_between(rng, how.earliest, how.latest);
+    if (a.kind == ACTION_END) continue;
+    const int dx = random_between(rng, -how.max_shift, how.max_shift);
+    const int dy = random_between(rng, -how.max_shift, how.max_shift);
+    a.x = clampi(a.x + dx, 0, src.width - 1);
+    a.y = clampi(a.y + dy, 0, src.height - 1);
+    if (a.kind == ACTION_BRICKS) {
+      const int dx2 = how.separate_ends ? random_between(rng, -how.max_shift, how.max_shift) : dx;
+      const int dy2 = how.separate_ends ? random_between(rng, -how.max_shift, how.max_shift) : dy;
+      a.x2 = clampi(a.x2 + dx2, 0, src.width - 1);
+      a.y2 = clampi(a.y2 + dy2, 0, src.height - 1);
+    }
+  }
+  // Keep the order; an action that comes too soon waits until it can be done.
+  settle_solution(src, out);
 }

@@ -50,13 +50,36 @@ constexpr unsigned kReplaySeed = 20261215u;
 // null, only start is pressed (the idle run that must lose).
 void write_solution_replay(const SourceLevel &src, const Solution *solution, FILE *out);
 
-// A player's imperfect copy of a solution: every action moved by up to `max_shift` level
-// pixels on each axis and made up to `max_delay` ticks late, drawn from `rng` (a xorshift
-// state, never 0, advanced here). Actions keep their order; one that would come too soon
-// after the previous one waits until its tool can be chosen, and places stay inside the
-// level. "end" is delayed but never moved.
-// The random state the robustness figures start from for a level: one fixed sequence of
-// copies per level.
+// Makes a list of actions something a player could do, keeping its order: places are held
+// 8 pixels inside the level (nearer the edge the pointer scrolls the view), ticks below 1
+// become 1, an action never comes before the one listed ahead of it, one that would come too
+// soon after the previous (its tool not yet chosen, the view not yet there, or a brick line
+// while the previous wall is still being laid) waits until it can be done, and whatever then
+// falls past the end of play is dropped.
+void settle_solution(const SourceLevel &src, Solution *s);
+// Ticks a brick wall of action `a` takes to lay after its release.
+int brick_laying_ticks(const SolutionAction &a);
+
+// How a player's copy of a solution differs from it: every action moved by up to
+// `max_shift` level pixels on each axis (the two ends of a brick line each on its own when
+// `separate_ends`), and made from `earliest` to `latest` ticks off its time (negative:
+// early).
+struct Perturbation {
+  int max_shift;
+  int earliest, latest;
+  bool separate_ends;
+};
+// The copies the course's execution robustness is measured with: 6 pixels, from half a
+// second early to a second late, brick ends apart.
+constexpr Perturbation kExecutionPerturbation = {6, -30, 60, true};
+
+// The random state the figures of a level start from: one fixed sequence per level.
 uint32_t perturbation_seed(int level);
-void perturb_solution(const SourceLevel &src, const Solution &base, int max_shift, int max_delay,
+// The xorshift generator behind the copies (state never 0): the next number, and a whole
+// number from lo to hi.
+uint32_t solution_random(uint32_t *state);
+int solution_random_between(uint32_t *state, int lo, int hi);
+// A player's imperfect copy of `base`, drawn from `rng` (advanced here), then settled as
+// above. "end" is moved in time only.
+void perturb_solution(const SourceLevel &src, const Solution &base, const Perturbation &how,
                       uint32_t *rng, Solution *out);
