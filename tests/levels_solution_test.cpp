@@ -136,8 +136,8 @@ TEST(LevelsSolution, ClicksTheGameDropsAreRefusedWithLineAndReason) {
     const char *message;
   } rows[] = {
       {"a second line while the first wall is laid", 22,
-       "300 bricks 154 74 202 86\n335 bricks 182 242 134 254\n",
-       "nivo22.solution:2: bricks at tick 335: the game does not perform it: a brick wall is "
+       "150 bricks 148 86 148 50\n185 bricks 20 80 60 100\n",
+       "nivo22.solution:2: bricks at tick 185: the game does not perform it: a brick wall is "
        "still being laid"},
       {"the bricks chosen before their bonus bursts", 8, "10 bricks 132 128 196 155\n",
        "nivo8.solution:1: bricks at tick 10: the game does not perform it: no tool is in hand"},
