@@ -237,6 +237,19 @@ bool step_due(float &accum) {
 void menu_picture_path(char *out, size_t size, const char *file) {
   std::snprintf(out, size, "%s%s", menu_path, file);
 }
+// The end button's and START's state, the hints on screen and the level map: nothing of them
+// carries over into a new attempt or a new game.
+void clear_attempt_controls() {
+  end_press_blocked = 0;
+  end_label_shown = 0;
+  end_press_used = 0;
+  end_confirm = 0;
+  start_hint_frames = 0;
+  ready_press_used = 0;
+  final_results_shown = 0;
+  reset_level_map();
+}
+
 
 // Stage B: loads the level of current_level. Returns false when it could not be set up.
 // A missing level file ends the game with a failure status (the message has been
@@ -261,14 +274,7 @@ bool load_level() {
   draw_panel_start_figures();
   reset_level_objects();
   start_click_held = 0;
-  end_press_blocked = 0;
-  end_label_shown = 0;
-  end_press_used = 0;
-  end_confirm = 0;
-  start_hint_frames = 0;
-  ready_press_used = 0;
-  final_results_shown = 0;
-  reset_level_map();
+  clear_attempt_controls();
   if (hint_level != current_level) {
     hint_level = current_level;
     losses_here = 0;
@@ -753,14 +759,7 @@ void reset_level_flow() {
   level_result = RESULT_FAILED;
   game_completed = 0;
   game_paused = 0;
-  end_press_blocked = 0;
-  end_label_shown = 0;
-  end_press_used = 0;
-  end_confirm = 0;
-  start_hint_frames = 0;
-  ready_press_used = 0;
-  final_results_shown = 0;
-  reset_level_map();
+  clear_attempt_controls();
   hint_level = 0;
   losses_here = hints_given = hint_used = hint_frames = 0;
   level_hint_count = 0;
