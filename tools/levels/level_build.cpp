@@ -75,12 +75,13 @@ const ThemeColours kThemes[THEME_COUNT] = {
      {{20, 66, 30}, {70, 140, 60}, {144, 210, 116}},
      {{64, 40, 8}, {180, 130, 40}, {255, 230, 110}},
      {150, 220, 90}},
-    // Factory: red brick, rusty edges, riveted steel, a dim hall of pipes behind.
+    // Factory: red brick, rusty edges, riveted steel, a dim hall of pipes behind, its pipes
+    // hazy blue-grey so that none of them reads as a plug or a wall.
     {{{40, 20, 20}, {130, 62, 48}, {214, 134, 100}},
      {{40, 30, 24}, {140, 90, 44}, {236, 176, 92}},
      {{24, 30, 36}, {100, 110, 122}, {204, 214, 224}},
      {{10, 12, 16}, {40, 46, 54}, {80, 92, 104}},
-     {{22, 24, 26}, {80, 76, 70}, {160, 146, 120}},
+     {{14, 18, 24}, {42, 50, 60}, {84, 96, 110}},
      {{8, 36, 60}, {50, 130, 180}, {140, 232, 255}},
      {240, 150, 60}},
     // Ice: packed snow under fresh snow, clear blue glacier ice, a polar night with an
@@ -93,21 +94,21 @@ const ThemeColours kThemes[THEME_COUNT] = {
      {{10, 60, 40}, {40, 190, 120}, {170, 255, 210}},
      {180, 220, 255}},
     // Desert: banded sandstone under loose sand, dark basalt columns, a hot sky over mesas
-    // and dunes.
+    // and dunes in violet haze, so that no far pyramid looks like the sand of the level.
     {{{84, 36, 18}, {186, 104, 52}, {250, 204, 140}},
      {{150, 100, 48}, {226, 176, 102}, {255, 240, 188}},
      {{18, 12, 14}, {70, 50, 48}, {150, 118, 104}},
      {{84, 96, 168}, {214, 150, 120}, {255, 226, 150}},
-     {{96, 44, 24}, {176, 100, 56}, {246, 182, 116}},
+     {{70, 56, 104}, {124, 96, 140}, {190, 150, 176}},
      {{20, 70, 30}, {70, 170, 70}, {170, 255, 150}},
      {250, 200, 110}},
     // Temple: worn grey-green ashlar under moss, carved golden stone, dusk in a jungle of
-    // ruined columns.
+    // ruined columns in blue shadow, which no mossy stone of the level resembles.
     {{{26, 30, 24}, {90, 96, 80}, {182, 186, 156}},
      {{18, 46, 14}, {60, 120, 36}, {150, 214, 84}},
      {{52, 34, 12}, {150, 110, 50}, {246, 214, 130}},
      {{6, 12, 10}, {26, 50, 40}, {90, 130, 96}},
-     {{20, 30, 20}, {60, 78, 56}, {140, 156, 110}},
+     {{10, 18, 26}, {34, 50, 60}, {76, 100, 108}},
      {{60, 20, 70}, {170, 70, 200}, {255, 170, 255}},
      {200, 190, 120}},
 };
