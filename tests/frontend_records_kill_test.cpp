@@ -130,6 +130,7 @@ TEST(RecordsConcurrent, GamesSharingOneFileLoseNothing) {
   std::snprintf(game_path, sizeof game_path, "scores/");
   ASSERT_EQ(mkdir((dir + "/scores").c_str(), 0755), 0);
   const std::string path = dir + "/scores/score.kmo";
+  level_select_used = 0;  // games started from the menu, which keep their records
   constexpr int PAIRS = 100, PAIRS_AT_ONCE = 10, PLAYERS = 2 * PAIRS, LEVELS_PLAYED = 3;
   // Player p's water on level L: for each level every player has another amount, so the best
   // result of each level is one player's.
