@@ -462,19 +462,24 @@ ModPattern make_section(const Composer &c, char kind, char next) {
   return p;
 }
 
+// The tune's nine instruments in their sample slots, each made from a seed of its own.
+void make_samples(Module &m, const Tune &t) {
+  m.samples[kLead - 1] = make_tone(t.lead, t.seed + 1);
+  m.samples[kAlt - 1] = make_tone(t.alt, t.seed + 2);
+  m.samples[kBass - 1] = make_tone(t.bass_tone, t.seed + 3);
+  m.samples[kComp - 1] = make_tone(t.comp_tone, t.seed + 4);
+  m.samples[kKick - 1] = make_hit(t.kick, t.seed + 5);
+  m.samples[kSnare - 1] = make_hit(t.snare, t.seed + 6);
+  m.samples[kHat - 1] = make_hit(t.hat, t.seed + 7);
+  m.samples[kPerc - 1] = make_hit(t.perc, t.seed + 8);
+  m.samples[kExtra - 1] = make_hit(t.extra, t.seed + 9);
+}
+
 Module compose_song(const char *title, const Tune &t) {
   Module m;
   m.title = title;
   uint32_t seed = t.seed;
-  m.samples[kLead - 1] = make_tone(t.lead, seed + 1);
-  m.samples[kAlt - 1] = make_tone(t.alt, seed + 2);
-  m.samples[kBass - 1] = make_tone(t.bass_tone, seed + 3);
-  m.samples[kComp - 1] = make_tone(t.comp_tone, seed + 4);
-  m.samples[kKick - 1] = make_hit(t.kick, seed + 5);
-  m.samples[kSnare - 1] = make_hit(t.snare, seed + 6);
-  m.samples[kHat - 1] = make_hit(t.hat, seed + 7);
-  m.samples[kPerc - 1] = make_hit(t.perc, seed + 8);
-  m.samples[kExtra - 1] = make_hit(t.extra, seed + 9);
+  make_samples(m, t);
   Rng rng{seed};
   Composer c{t, {}};
   for (int i = 0; i < 4; ++i) c.motif[i] = make_motif(rng, t.rhythm[i]);
@@ -708,6 +713,22 @@ const Tune kTunes[11] = {
 
 // ---- the result jingles ------------------------------------------------------
 
+// The jingle's last touches: its drum line (a letter per row, `letters[i]` playing the
+// i-th slot given, any other character a rest), speed 6 at the tune's tempo, and the one
+// pattern looping on itself.
+template <typename... Slots>
+void finish_jingle(Module &m, const Tune &t, ModPattern &p, const char *drums, const char *letters,
+                   Slots... slots) {
+  const int slot_of[] = {slots...};
+  for (int r = 0; r < 64; ++r)
+    for (int i = 0; letters[i] != 0; ++i)
+      if (drums[r] == letters[i]) set(p, r, kChDrums, slot_of[i], hit_of(t, slot_of[i]).note);
+  set_effect(p, 0, kChDrums, 0xF, 6);
+  set_effect(p, 0, kChBass, 0xF, t.bpm);
+  m.patterns = {p};
+  m.order = {0};
+}
+
 // A jingle: one pattern, written as lists of (row, note or -1 to cut) per
 // channel, looping on itself: a phrase over its chords, then a soft bed that
 // leads back into the phrase.
@@ -728,15 +749,7 @@ Module compose_jingle(const char *title, bool won) {
                            {"cymbal", kHitHat, 380, 0, 4, 0.7, 0.9, 0.9, 24, 31},
                            {"snare soft", kHitSnare, 230, 0, 20, 0.8, 0.7, 0.2, 24, 28},
                            1212};
-    m.samples[kLead - 1] = make_tone(t.lead, t.seed + 1);
-    m.samples[kAlt - 1] = make_tone(t.alt, t.seed + 2);
-    m.samples[kBass - 1] = make_tone(t.bass_tone, t.seed + 3);
-    m.samples[kComp - 1] = make_tone(t.comp_tone, t.seed + 4);
-    m.samples[kKick - 1] = make_hit(t.kick, t.seed + 5);
-    m.samples[kSnare - 1] = make_hit(t.snare, t.seed + 6);
-    m.samples[kHat - 1] = make_hit(t.hat, t.seed + 7);
-    m.samples[kPerc - 1] = make_hit(t.perc, t.seed + 8);
-    m.samples[kExtra - 1] = make_hit(t.extra, t.seed + 9);
+    make_samples(m, t);
     ModPattern p{};
     // the fanfare: up the chord, a leap, and a held top note
     const int mel[][2] = {{0, 0}, {2, 2}, {4, 4}, {6, 7}, {12, 4}, {14, 7}, {16, 9}, {24, 8}, {26, 7}, {28, 8}};
@@ -760,22 +773,7 @@ Module compose_jingle(const char *title, bool won) {
     }
     set(p, 62, kChBass, kBass, note_of(t, -1, 0));  // the leading note, up into the top
     const char *drums = "K...S...K.K.S...K...S.K.SsSSK...xs..h...h...h...x...h...h...h.ss";
-    for (int r = 0; r < 64; ++r) {
-      int slot = 0;
-      switch (drums[r]) {
-        case 'K': slot = kKick; break;
-        case 'S': slot = kSnare; break;
-        case 's': slot = kExtra; break;
-        case 'h': slot = kHat; break;
-        case 'x': slot = kPerc; break;
-        default: continue;
-      }
-      set(p, r, kChDrums, slot, hit_of(t, slot).note);
-    }
-    set_effect(p, 0, kChDrums, 0xF, 6);
-    set_effect(p, 0, kChBass, 0xF, t.bpm);
-    m.patterns = {p};
-    m.order = {0};
+    finish_jingle(m, t, p, drums, "KSshx", kKick, kSnare, kExtra, kHat, kPerc);
   } else {
     // A minor, 84 beats a minute: a voice sighs down the scale over a dark
     // pad, a celesta answers softly, and the dominant leads back in.
@@ -790,15 +788,7 @@ Module compose_jingle(const char *title, bool won) {
                            {"low drum", kHitTom, 80, 0.3, 8, 0.2, 0.3, 0.4, 12, 58},
                            {"chime", kHitMetal, 1500, 0, 5, 0.0, 0.5, 0.7, 24, 37},
                            1313};
-    m.samples[kLead - 1] = make_tone(t.lead, t.seed + 1);
-    m.samples[kAlt - 1] = make_tone(t.alt, t.seed + 2);
-    m.samples[kBass - 1] = make_tone(t.bass_tone, t.seed + 3);
-    m.samples[kComp - 1] = make_tone(t.comp_tone, t.seed + 4);
-    m.samples[kKick - 1] = make_hit(t.kick, t.seed + 5);
-    m.samples[kSnare - 1] = make_hit(t.snare, t.seed + 6);
-    m.samples[kHat - 1] = make_hit(t.hat, t.seed + 7);
-    m.samples[kPerc - 1] = make_hit(t.perc, t.seed + 8);
-    m.samples[kExtra - 1] = make_hit(t.extra, t.seed + 9);
+    make_samples(m, t);
     ModPattern p{};
     // two falling sighs, the second lower, ending on the tonic
     const int mel[][2] = {{0, 4}, {6, 3}, {8, 2}, {16, 3}, {22, 2}, {24, 1}, {28, 0}};
@@ -817,21 +807,7 @@ Module compose_jingle(const char *title, bool won) {
       if (i < 3) set(p, chords[i][0] + 8, kChBass, kBass, fifth >= 12 ? fifth - 12 : fifth);
     }
     const char *drums = "K.......h.......K.......h...x...K.......h.......k...h...K...h.h.";
-    for (int r = 0; r < 64; ++r) {
-      int slot = 0;
-      switch (drums[r]) {
-        case 'K': slot = kKick; break;
-        case 'k': slot = kPerc; break;
-        case 'h': slot = kHat; break;
-        case 'x': slot = kExtra; break;
-        default: continue;
-      }
-      set(p, r, kChDrums, slot, hit_of(t, slot).note);
-    }
-    set_effect(p, 0, kChDrums, 0xF, 6);
-    set_effect(p, 0, kChBass, 0xF, t.bpm);
-    m.patterns = {p};
-    m.order = {0};
+    finish_jingle(m, t, p, drums, "Kkhx", kKick, kPerc, kHat, kExtra);
   }
   return m;
 }

@@ -53,10 +53,6 @@ void fade_with(const uint8_t *palette) {
     fade_palette(palette, static_cast<int>(fade_level));
 }
 
-void page_path(char *out, size_t size, const char *file) {
-  std::snprintf(out, size, "%s%s", menu_path, file);
-}
-
 // A screen opens (or the menu comes back): shown from black.
 void enter_screen(int state) {
   fade_level = 0;
@@ -134,7 +130,7 @@ void page_step(float (*draw)(uint8_t *, float, float), int close_state) {
 
 void open_records_page() {
   char background[256];
-  page_path(background, sizeof background, "fondabout.pcx");
+  menu_file_path(background, sizeof background, "fondabout.pcx");
   if (records_page_open(background) != 1) return;  // tried again next frame
   scroll_position = 0;
   enter_screen(SCREEN_RECORDS);
@@ -143,8 +139,8 @@ void open_records_page() {
 
 void open_about_page() {
   char background[256], content[256];
-  page_path(background, sizeof background, "fondabout.pcx");
-  page_path(content, sizeof content, "about.pcx");
+  menu_file_path(background, sizeof background, "fondabout.pcx");
+  menu_file_path(content, sizeof content, "about.pcx");
   int opened = about_page_open(background, content);
   if (opened == PAGE_OPEN_RETRY) return;  // allocation failure: tried again next frame
   if (opened == PAGE_OPEN_FAILED) {
@@ -178,7 +174,7 @@ void records_reset_key() {
   free_page_buffers();
   reset_records();
   char background[256];
-  page_path(background, sizeof background, "fondabout.pcx");
+  menu_file_path(background, sizeof background, "fondabout.pcx");
   // Scroll and fade carry on; a page that cannot be rebuilt is opened again from scratch.
   if (records_page_open(background) != 1) game_state = SCREEN_RECORDS_OPEN;
 }

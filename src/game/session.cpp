@@ -65,12 +65,7 @@ void watch_attempts() {
     s.seed = session_seed;
     s.replay_frames = replay_frames;
     s.idle_frames = idle_frames;
-    s.arrived = last_attempt.arrived;
-    s.total = last_attempt.total;
-    s.percent = last_attempt.percent;
-    s.required = last_attempt.required;
-    s.ticks = last_attempt.ticks;
-    s.map_hash = last_attempt.map_hash;
+    static_cast<AttemptFigures &>(s) = last_attempt;
     s.status = last_attempt.won ? END_WON : END_LOST;
     s.result = last_attempt.won ? "won" : "lost";
     take(s);

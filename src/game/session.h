@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "play/level_flow.h"
 #include "shell/replay.h"
 
 struct NewGame {
@@ -24,7 +25,8 @@ bool run_frame(const ReplayFrame &frame);
 // ---- End states of level attempts ------------------------------------------------------
 
 // How a level attempt ended, as the verifier and --end-state print it.
-struct EndState {
+// The figures (arrived, total, percent, required, ticks, map_hash) are the attempt's own.
+struct EndState : AttemptFigures {
   int status;          // EndStatus
   const char *result;  // "won", "lost", "unfinished", "escape", "quit", "error"
   int level;
@@ -32,8 +34,6 @@ struct EndState {
   int replay_frames;   // frames of input (from the replay, or live and recorded) when the
                        // attempt ended
   int idle_frames;     // frames run after the replay's end, without new input
-  int arrived, total, percent, required, ticks;
-  uint64_t map_hash;
   char note[1500];     // why, for anything but a finished attempt
 };
 enum EndStatus {

@@ -1,5 +1,6 @@
-// The level file: reads the fixed 13913-byte record field by field (little-endian) and
-// refuses files whose counts, kinds or picture names would lead the game astray.
+// The level file: reads the fixed 13913-byte record (its level block word by word, in the
+// order of LevelData) and refuses files whose counts, kinds or picture names would lead the
+// game astray.
 #include "level/level_file.h"
 
 #include <cstdarg>
@@ -16,86 +17,6 @@ char level_sprite_name[PICTURE_PATH_SIZE];
 char level_file_error[256];
 
 namespace {
-
-// A little-endian reader over the bytes of the file.
-struct Reader {
-  const uint8_t *at;
-};
-
-int32_t read_i32(Reader &r) {
-  uint32_t v = uint32_t(r.at[0]) | uint32_t(r.at[1]) << 8 | uint32_t(r.at[2]) << 16 |
-               uint32_t(r.at[3]) << 24;
-  r.at += 4;
-  return int32_t(v);
-}
-
-void read_i32s(Reader &r, int32_t *dst, int n) {
-  for (int i = 0; i < n; i++) dst[i] = read_i32(r);
-}
-
-void read_level_data(Reader &r, LevelData &d) {
-  d.bomb_stock = read_i32(r);
-  d.bar_stock = read_i32(r);
-  d.brick_stock = read_i32(r);
-  d.required_percent = read_i32(r);
-  d.time_limit = read_i32(r);
-  d.water_red = read_i32(r);
-  d.water_green = read_i32(r);
-  d.water_blue = read_i32(r);
-  for (SourceRecord &s : d.sources) {
-    s.x = read_i32(r);
-    s.y = read_i32(r);
-    s.release_phase = read_i32(r);
-  }
-  d.source_count = read_i32(r);
-  for (GoalRecord &g : d.goals) {
-    g.x = read_i32(r);
-    g.y = read_i32(r);
-  }
-  d.goal_count = read_i32(r);
-  for (LiftRecord &l : d.lifts) {
-    l.x = read_i32(r);
-    l.y = read_i32(r);
-    l.load_code = read_i32(r);
-  }
-  d.lift_count = read_i32(r);
-  for (DoorRecord &o : d.doors) {
-    o.x = read_i32(r);
-    o.y = read_i32(r);
-    o.kind = read_i32(r);
-    read_i32s(r, o.spare, 4);
-  }
-  d.door_spare_a = read_i32(r);
-  d.door_spare_b = read_i32(r);
-  d.door_count = read_i32(r);
-  for (TeleportRecord &t : d.teleports) {
-    t.x = read_i32(r);
-    t.y = read_i32(r);
-    t.kind = read_i32(r);
-  }
-  d.teleport_count = read_i32(r);
-  read_i32s(r, d.reserved, 2);
-  for (BonusRecord &b : d.bonuses) {
-    b.x = read_i32(r);
-    b.y = read_i32(r);
-    b.kind = read_i32(r);
-    b.spare = read_i32(r);
-  }
-  d.bonus_count = read_i32(r);
-  for (HardZone &h : d.hard_zones) {
-    h.x1 = read_i32(r);
-    h.y1 = read_i32(r);
-    h.x2 = read_i32(r);
-    h.y2 = read_i32(r);
-  }
-  d.hard_zone_count = read_i32(r);
-  for (ArrowRecord &a : d.arrows) {
-    a.x = read_i32(r);
-    a.y = read_i32(r);
-    a.side = read_i32(r);
-  }
-  d.arrow_count = read_i32(r);
-}
 
 void refuse(const char *file_label, const char *format, ...) {
   char detail[200];
@@ -173,6 +94,25 @@ bool level_data_ok(const LevelData &d, char *why, size_t why_size) {
   return true;
 }
 
+void decode_level_data(const uint8_t *bytes, LevelData *d) {
+  int32_t words[LEVEL_DATA_WORDS];
+  for (size_t i = 0; i < LEVEL_DATA_WORDS; i++) {
+    const uint8_t *w = bytes + 4 * i;
+    words[i] = int32_t(uint32_t(w[0]) | uint32_t(w[1]) << 8 | uint32_t(w[2]) << 16 |
+                       uint32_t(w[3]) << 24);
+  }
+  memcpy(d, words, sizeof *d);
+}
+
+void encode_level_data(const LevelData &d, uint8_t *bytes) {
+  int32_t words[LEVEL_DATA_WORDS];
+  memcpy(words, &d, sizeof d);
+  for (size_t i = 0; i < LEVEL_DATA_WORDS; i++) {
+    const uint32_t u = uint32_t(words[i]);
+    for (int k = 0; k < 4; k++) bytes[4 * i + k] = uint8_t(u >> (8 * k));
+  }
+}
+
 LevelLoadResult load_level_bytes(const uint8_t *bytes, size_t size, const char *file_label) {
   level_file_error[0] = 0;
   // A short file would leave fields of the previous level in place: refuse it.
@@ -193,8 +133,7 @@ LevelLoadResult load_level_bytes(const uint8_t *bytes, size_t size, const char *
   }
   // Decoded into a scratch record first, so that a refused file changes nothing.
   static LevelData scratch;
-  Reader r{bytes + LEVEL_DATA_OFFSET};
-  read_level_data(r, scratch);
+  decode_level_data(bytes + LEVEL_DATA_OFFSET, &scratch);
   char why[200];
   if (!level_data_ok(scratch, why, sizeof why)) {
     refuse(file_label, "%s", why);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // Table capacities of the level record.
 constexpr int MAX_SOURCES = 100;
@@ -76,6 +77,16 @@ static_assert(offsetof(LevelData, sources) == 32 && offsetof(LevelData, source_c
                   offsetof(LevelData, hard_zone_count) == 13744 &&
                   offsetof(LevelData, arrows) == 13748 && offsetof(LevelData, arrow_count) == 13844,
               "level record offsets");
+
+// The layout of the level block is LevelData itself: every field a little-endian int32 in
+// the order declared, so the reader and the writer are the same walk over its words and a
+// change to the layout is a change to the structure alone.
+constexpr size_t LEVEL_DATA_WORDS = LEVEL_DATA_SIZE / 4;
+static_assert(LEVEL_DATA_WORDS * 4 == sizeof(LevelData), "the level block is whole words");
+static_assert(std::is_trivially_copyable_v<LevelData>, "the level block is plain data");
+// The LEVEL_DATA_SIZE bytes of a level block into `d`, and `d` into them.
+void decode_level_data(const uint8_t *bytes, LevelData *d);
+void encode_level_data(const LevelData &d, uint8_t *bytes);
 
 // The level being played: valid from a successful load until the next one. A refused or
 // missing file leaves the previous level's values untouched (and nothing half-read).

@@ -369,6 +369,13 @@ void draw_level_map(uint8_t *dst, int w, int h) {
   sample_picture(dst, w, h, decor_base, decor_stride, level_w, level_h, true);
 }
 
+int collision_cell(int x, int y) {
+  if (!schoc_base || x < 0 || x >= schoc_stride || y < -DECOR_TOP_MARGIN ||
+      y >= level_h + DECOR_BOTTOM_MARGIN)
+    return CELL_SOLID_HARD;
+  return schoc_base[static_cast<long>(y) * schoc_stride + x];
+}
+
 void centre_view_on(int x, int y) {
   view_x = x - VIEW_WIDTH / 2;
   view_y = y - VIEW_HEIGHT / 2;

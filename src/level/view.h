@@ -37,6 +37,10 @@ extern uint8_t *decor_base;    // picture row 0 inside sdecor
 extern uint8_t *mask_base;     // picture row 0 inside sdecor_mask
 extern uint8_t *schoc_base;    // map row 0 inside schoc
 
+// The cell code at collision column x, map row y (the margins above and below the map
+// included), or solid hard rock for a place outside the map or before a level is set up.
+int collision_cell(int x, int y);
+
 // Records the geometry of a W x H decor and a UW x UH background for the buffers of
 // level_setup.h (under, under_grey, under_work, sdecor, sdecor_mask, schoc, desktop),
 // resets the view to (0, 0), empties the water restore list and the save stack.

@@ -21,12 +21,6 @@ int bonuses_in_table() {
   return bonus_count < 0 ? 0 : (bonus_count > MAX_BONUSES ? MAX_BONUSES : bonus_count);
 }
 
-int cell(int x, int y) {
-  if (!schoc_base || x < 0 || x >= schoc_stride || y < -DECOR_TOP_MARGIN ||
-      y >= level_h + DECOR_BOTTOM_MARGIN)
-    return CELL_SOLID_HARD;
-  return schoc_base[static_cast<long>(y) * schoc_stride + x];
-}
 
 
 const uint8_t *bonus_sprite(int kind) {
@@ -55,7 +49,7 @@ void update_bonuses() {
   for (int i = 0; i < n; ++i) {
     Bonus &b = bonuses[i];
     if (b.state == 0) {
-      if (cell(b.x + 7, b.y + 16) > 0x40 || cell(b.x + 8, b.y + 16) > 0x40) b.state = BONUS_TOUCHED;
+      if (collision_cell(b.x + 7, b.y + 16) > 0x40 || collision_cell(b.x + 8, b.y + 16) > 0x40) b.state = BONUS_TOUCHED;
     } else if (b.state == BONUS_TOUCHED) {
       play_sound(SOUND_BONUS);
       apply_bonus(b.kind);

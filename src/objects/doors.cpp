@@ -25,13 +25,6 @@ RecordList<ShapeRecord, MAX_LIFTS> lift_shapes = {{}, 0};
 int doors_in_table() { return door_count < 0 ? 0 : (door_count > MAX_DOORS ? MAX_DOORS : door_count); }
 int lifts_in_table() { return lift_count < 0 ? 0 : (lift_count > MAX_LIFTS ? MAX_LIFTS : lift_count); }
 
-// The cell code at collision column x, map row y, or solid for a place outside the map.
-int cell(int x, int y) {
-  if (!schoc_base || x < 0 || x >= schoc_stride || y < -DECOR_TOP_MARGIN ||
-      y >= level_h + DECOR_BOTTOM_MARGIN)
-    return CELL_SOLID_HARD;
-  return schoc_base[static_cast<long>(y) * schoc_stride + x];
-}
 
 void draw_sprite_if_visible(const uint8_t *sprite, int x, int y) {
   if (!sprite_in_view(x, y) || list_full(door_sprites)) return;
@@ -60,7 +53,7 @@ void update_doors() {
   for (int i = 0; i < n; ++i) {
     Door &d = doors[i];
     if (d.axis == PLUG_AXIS) {
-      if (d.frame == 0 && (cell(d.x + 7, d.y + 16) > 0x40 || cell(d.x + 8, d.y + 16) > 0x40))
+      if (d.frame == 0 && (collision_cell(d.x + 7, d.y + 16) > 0x40 || collision_cell(d.x + 8, d.y + 16) > 0x40))
         d.frame = 1;
     } else {
       d.frame += d.step;
@@ -125,7 +118,7 @@ void update_lifts() {
       const long rows = l.load_height < above ? l.load_height : above;
       for (int c = 4; c <= 12 && full; c += 2)
         for (long r = 1; r <= rows && full; ++r)
-          if (cell(l.x + c, static_cast<int>(l.y - r)) < 0x40) full = false;
+          if (collision_cell(l.x + c, static_cast<int>(l.y - r)) < 0x40) full = false;
       if (full) l.state = 1;
     } else if (l.state > 0 && l.state < LIFT_SUNK) {
       l.state += 1;

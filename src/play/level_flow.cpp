@@ -234,9 +234,6 @@ bool step_due(float &accum) {
   return true;
 }
 
-void menu_picture_path(char *out, size_t size, const char *file) {
-  std::snprintf(out, size, "%s%s", menu_path, file);
-}
 // The end button's and START's state, the hints on screen and the level map: nothing of them
 // carries over into a new attempt or a new game.
 void clear_attempt_controls() {
@@ -371,7 +368,7 @@ void step_load_picture() {
   level_fade = 0;
   applied_fade = -1;
   char path[256];
-  menu_picture_path(path, sizeof path, "fond.pcx");
+  menu_file_path(path, sizeof path, "fond.pcx");
   load_pcx(path, frame_buffer, current_palette, 0, PICTURE_SIZE);
   set_palette_colours(192, current_palette, 32);
   set_palette_colours(0, qmx_palette, 192);
@@ -692,7 +689,7 @@ void step_result_load() {
     music = "sounds\\lwin.mod";
   }
   char path[256];
-  menu_picture_path(path, sizeof path, picture);
+  menu_file_path(path, sizeof path, picture);
   load_pcx(path, frame_buffer, current_palette, 0, PICTURE_SIZE);
   if (!ending && last_attempt.finished) draw_result_figures();
   if (records_save_failed) draw_records_not_saved();

@@ -45,18 +45,22 @@ constexpr int END_BUTTON_GUARD_TICKS = 60;
 // Game steps a frame of play runs while the fast-forward key is held.
 constexpr int FAST_FORWARD_STEPS = 3;
 
-// The end state of the latest attempt, taken just before its level is released.
-struct AttemptOutcome {
-  int finished;        // 1 once an attempt has ended since the last reset_attempt_outcome
-  int level;           // the level played
-  int won;
+// The figures of an attempt, as its end state reports them.
+struct AttemptFigures {
   int arrived;         // arrived_drops
   int total;           // drop_total
   int percent;         // arrived x 100 / total (0 without drops)
   int required;        // required_percent
   int ticks;           // level_ticks, truncated
-  int time_limit_ticks;  // the level's time_limit_ticks
   uint64_t map_hash;   // FNV-1a of the level's collision cells
+};
+
+// The end state of the latest attempt, taken just before its level is released.
+struct AttemptOutcome : AttemptFigures {
+  int finished;        // 1 once an attempt has ended since the last reset_attempt_outcome
+  int level;           // the level played
+  int won;
+  int time_limit_ticks;  // the level's time_limit_ticks
 };
 extern AttemptOutcome last_attempt;
 extern int attempts_ended;    // attempts ended since the program started (never reset)

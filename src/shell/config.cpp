@@ -18,6 +18,10 @@ char language[32] = "fr";
 int clear_look = 0;
 char game_path[1024] = ".\\";
 char menu_path[128] = "Graphics\\Menu_fr\\";
+
+void menu_file_path(char *out, size_t size, const char *file) {
+  std::snprintf(out, size, "%s%s", menu_path, file);
+}
 char highscore_text[64] = "HIGHSCORE";
 char level_text[64] = "LEVEL";
 

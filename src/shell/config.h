@@ -13,6 +13,8 @@ extern int clear_look;           // [Game] ClearLook, default 0: 1 draws the pan
                                  // goal-reached panel and the result figures on a plate
 extern char game_path[1024];     // [Path] GamePath, default ".\\" (records folder)
 extern char menu_path[128];      // "Graphics\\Menu_" + language + "\\"
+// menu_path + file: a picture or text of the menus in the player's language.
+void menu_file_path(char *out, size_t size, const char *file);
 extern char highscore_text[64];  // texte.ini [Text] HighScore, default "HIGHSCORE"
 extern char level_text[64];      // texte.ini [Text] Level, default "LEVEL"
 
