@@ -10,7 +10,7 @@
 #include "frontend/menu.h"
 #include "frontend/name_entry.h"
 #include "frontend/pages.h"
-#include "frontend/records.h"
+#include "records/records.h"
 
 namespace {
 

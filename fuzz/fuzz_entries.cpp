@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "assets/pcx.h"
-#include "frontend/records.h"
+#include "records/records.h"
 #include "game/session.h"
 #include "level/level_file.h"
 #include "level/level_setup.h"

@@ -8,7 +8,7 @@
 
 #include "frontend/name_entry.h"
 #include "frontend/pages.h"
-#include "frontend/records.h"
+#include "records/records.h"
 #include "frontend_fixtures.h"
 #include "shell/config.h"
 #include "shell/frame.h"

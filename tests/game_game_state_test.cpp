@@ -15,7 +15,7 @@
 #include "play/level_flow.h"
 #include "frontend/menu.h"
 #include "frontend/pages.h"
-#include "frontend/records.h"
+#include "records/records.h"
 #include "frontend_fixtures.h"
 #include "game/session.h"
 #include "shell/config.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/frame.h"
-#include "frontend/records.h"
+#include "records/records.h"
 #include "game/game_state.h"
 #include "shell/sound.h"
 #include "test_util.h"

@@ -3,6 +3,7 @@
 # it, never one above (nor a sibling it does not build on):
 #   video, assets  <  shell  <  level  <  objects  <  play  <  game
 #                     shell  <  device (SDL)  <  frontend  <  play
+#                     shell  <  records  <  frontend
 # Usage: include_layers.sh SRC_DIR      prints each wrong include, fails when there is one
 #        include_layers.sh --self-test  shows that a wrong include is caught
 set -uo pipefail
@@ -12,12 +13,13 @@ allowed_for() {
     video) echo "video" ;;
     assets) echo "assets" ;;
     shell) echo "shell video assets" ;;
+    records) echo "records shell video assets" ;;
     device) echo "device shell video assets" ;;
     level) echo "level shell video assets" ;;
     objects) echo "objects level shell video assets" ;;
-    frontend) echo "frontend device shell video assets" ;;
-    play) echo "play objects level frontend device shell video assets" ;;
-    game) echo "game play objects level frontend device shell video assets" ;;
+    frontend) echo "frontend records device shell video assets" ;;
+    play) echo "play objects level frontend records device shell video assets" ;;
+    game) echo "game play objects level frontend records device shell video assets" ;;
     *) echo "" ;;
   esac
 }
@@ -54,7 +56,7 @@ if [ "${1:-}" = "--self-test" ]; then
   # The platform reaching up into the level flow, objects into the front end, and the
   # level into the SDL devices.
   echo '#include "play/level_flow.h"' >>"$tmp/src/shell/frame.cpp"
-  echo '#include "frontend/records.h"' >>"$tmp/src/objects/tools.h"
+  echo '#include "records/records.h"' >>"$tmp/src/objects/tools.h"
   echo '#include "device/audio.h"' >>"$tmp/src/level/water.cpp"
   out=$(check "$tmp/src")
   status=$?

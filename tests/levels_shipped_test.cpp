@@ -68,6 +68,23 @@ TEST(LevelsShipped, FiftyLevelsInEveryThemeWithEveryObjectInFive) {
   for (const Kind &k : kinds) EXPECT_GE(k.levels, 5) << k.name;
 }
 
+// Water is seen within a second of START: every level has a source that runs from the
+// start (no phase) inside the view a level opens on, its top-left 256 x 200 pixels.
+TEST(LevelsShipped, WaterRunsInViewFromTheStart) {
+  constexpr int kViewWidth = 256, kViewHeight = 200;
+  for (int n : shipped_levels()) {
+    static SourceLevel src;
+    char error[300];
+    ASSERT_TRUE(load_level_source(level_path(n, ".txt").c_str(), &src, error, sizeof error)) << error;
+    bool seen = false;
+    for (int i = 0; i < src.source_count; ++i) {
+      const SrcSource &s = src.sources[i];
+      seen |= s.phase < 0 && 2 * s.x < kViewWidth && s.y < kViewHeight;
+    }
+    EXPECT_TRUE(seen) << "level " << n << ": no water in view from the start";
+  }
+}
+
 // The solutions and idle runs are played through the game and the verifier in
 // game_end_state_test.cpp, which also compares their end states with levels/expected/.
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/records.h"
+#include "records/records.h"
 #include "game/session.h"
 #include "play/level_flow.h"
 #include "play/level_map.h"

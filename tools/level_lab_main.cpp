@@ -28,7 +28,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "frontend/records.h"
+#include "records/records.h"
 #include "game/session.h"
 #include "play/level_flow.h"
 #include "level/view.h"

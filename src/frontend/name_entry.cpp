@@ -8,7 +8,7 @@
 
 #include "assets/pcx.h"
 #include "frontend/pages.h"
-#include "frontend/records.h"
+#include "records/records.h"
 #include "shell/config.h"
 #include "device/display.h"
 #include "video/raster.h"

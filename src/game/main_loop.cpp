@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "frontend/records.h"
+#include "records/records.h"
 #include "game/game_state.h"
 #include "game/session.h"
 #include "device/display.h"

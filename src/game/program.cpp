@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/records.h"
+#include "records/records.h"
 #include "game/main_loop.h"
 #include "game/session.h"
 #include "level/level_setup.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frontend/records.h"
+#include "records/records.h"
 #include "play/level_flow.h"
 #include "level/level_setup.h"
 #include "objects/panel.h"

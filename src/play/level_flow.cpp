@@ -9,7 +9,7 @@
 
 #include "device/audio.h"
 #include "shell/pictures.h"
-#include "frontend/records.h"
+#include "records/records.h"
 #include "level/level_names.h"
 #include "level/level_setup.h"
 #include "objects/arrows.h"

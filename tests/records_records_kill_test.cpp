@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "frontend/records.h"
+#include "records/records.h"
 #include "shell/config.h"
 #include "shell/paths.h"
 #include "test_util.h"

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/records.h"
+#include "test_util.h"
+#include "records/records.h"
 #include "shell/config.h"
 #include "game/game_state.h"
 #include "shell/paths.h"
@@ -54,16 +55,6 @@ std::string player_names() {
   std::string s;
   for (int j = 0; j < player_count; j++) s += std::string(player_list[j].name) + ",";
   return s;
-}
-
-Bytes read_file(const std::string &path) {
-  Bytes b;
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return b;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
-  std::fclose(f);
-  return b;
 }
 
 void write_file(const std::string &path, const Bytes &b) {

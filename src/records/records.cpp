@@ -1,6 +1,6 @@
 // Level records: the table of the best result of each level, the player list, the records file
 // that mirrors both, and the rules that change them (new record, player entry, player level).
-#include "frontend/records.h"
+#include "records/records.h"
 
 #include <dirent.h>
 #include <fcntl.h>
