@@ -56,7 +56,7 @@ if [ "${1:-}" = "--self-test" ]; then
   # The platform reaching up into the level flow, objects into the front end, and the
   # level into the SDL devices.
   echo '#include "play/level_flow.h"' >>"$tmp/src/shell/frame.cpp"
-  echo '#include "records/records.h"' >>"$tmp/src/objects/tools.h"
+  echo '#include "frontend/menu.h"' >>"$tmp/src/objects/tools.h"
   echo '#include "device/audio.h"' >>"$tmp/src/level/water.cpp"
   out=$(check "$tmp/src")
   status=$?
