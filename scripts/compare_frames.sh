@@ -107,7 +107,7 @@ for f in "$dir"/expected/*; do
   compared=$((compared + 1))
   if ! cmp -s "$f" "$work/out/$name"; then
     echo "DIFFERS: $name ($(diff "$f" "$work/out/$name" | grep -c '^>' || true) lines; first:"
-    diff "$f" "$work/out/$name" | head -4
+    diff "$f" "$work/out/$name" | head -4 || true
     echo ")"
     failed=$((failed + 1))
   fi

@@ -715,6 +715,39 @@ TEST_F(FlowTest, RestartGoesBackToTheLevelsFirstFrameAndKeepsRecordsAndLevel) {
   }
 }
 
+// Fast-forward seen from outside: the F key held through the frame function runs three
+// clock ticks (and water steps) a frame, and the frame it shows is the frame normal speed
+// shows after as many steps with the same input.
+TEST_F(FlowTest, FastForwardRunsThreeStepsAFrameAndShowsTheWorldAfterThem) {
+  struct Row {
+    bool fast;
+    int frames;
+    uint32_t ms;
+    int ticks;  // clock ticks over the frames
+  } rows[] = {
+      {false, 90, 17, 90},  {true, 30, 17, 90},  {true, 90, 17, 270},
+      {true, 30, 50, 90},   // slow frames: still three ticks each, no catching up
+      {true, 1, 17, 3},     {false, 1, 17, 1},
+  };
+  LevelData long_level = basin_level();
+  long_level.time_limit = 100;
+  uint64_t shown_after_90_steps[2] = {0, 0};
+  for (const Row &r : rows) {
+    TearDown();
+    start(long_level, 2);
+    to_play();
+    frame_ms = r.ms;
+    const float ticks_before = level_ticks;
+    if (r.fast) events.push_back({INPUT_KEY_DOWN, KEY_F, 'f', 0});
+    frames(r.frames);
+    if (r.fast) events.push_back({INPUT_KEY_UP, KEY_F, 0, 0});
+    EXPECT_EQ(int(level_ticks - ticks_before), r.ticks) << (r.fast ? "fast " : "") << r.frames;
+    ASSERT_EQ(level_step, STEP_PLAY);
+    if (r.ticks == 90 && r.ms == 17) shown_after_90_steps[r.fast] = shown_frame_hash();
+  }
+  EXPECT_EQ(shown_after_90_steps[0], shown_after_90_steps[1]);
+}
+
 TEST_F(FlowTest, FastForwardRunsTheSameStepsAsThreeNormalFrames) {
   // Input by game step: the bar, then a bar and a bomb on the playfield, the pointer
   // wandering. A fast frame takes the input of its step; three normal frames take it each.

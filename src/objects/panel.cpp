@@ -182,6 +182,12 @@ int update_panel(int playing) {
   return truncated(level_ticks) <= time_limit_ticks ? 1 : 0;
 }
 
+bool clock_ends_at_next_tick() {
+  float ticks = level_ticks;
+  ticks += 1;
+  return truncated(ticks) > time_limit_ticks;
+}
+
 void show_play_status() {
   const int percent = arrived_percent();
   copy_panel_block(STATUS_FIRST_X, STATUS_Y, SHOWN_X, STATUS_Y, STATUS_W, STATUS_H);
