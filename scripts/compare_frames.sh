@@ -14,8 +14,8 @@
 # The recorded inputs: each level's solution and idle run, as the end-state tests play them;
 # the seed variants the tests play (seeds 1, 2, 7, 11, 42 and 1234, for levels 1 to 10 and
 # every fifth level); and variants of each solution that reach the rest of the frame path:
-# fast-forward held from the start, 16 ms frames (frames in which no clock tick or water
-# step is due), a pause in play, the level map opened and closed, the view scrolled, and a
+# fast-forward held from the start (also with frames of 16 and 17 ms), 16 ms frames
+# (frames in which no clock tick or water step is due), a pause in play, the level map opened and closed, the view scrolled, and a
 # restart with R; plus the flow replays of scripts/replays/ (from the intro and the menu).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,6 +63,9 @@ for n in "${levels[@]}"; do
   fi
   after_start "$r.win.rpl" 'frame 17 128 100\nkey-down f\n' >"$r.fast.rpl"
   sed 's/^frame 17 /frame 16 /' "$r.win.rpl" >"$r.ms16.rpl"
+  # Fast-forward with the frame times of 60 frames a second on a millisecond timer (16, 17,
+  # 17 ms): steps in which no water step is due fall in the middle of fast frames.
+  awk '/^frame 17 / && ++n % 3 == 0 { sub(/^frame 17 /, "frame 16 ") } { print }' "$r.fast.rpl" >"$r.fastmix.rpl"
   after_start "$r.win.rpl" 'frame 17 200 100\nkey-down p\nframe 17 200 100\nkey-up p\nidle 40\nframe 17 40 60\nbutton-down 1\nframe 17 40 60\nbutton-up 1\nframe 17 200 100\nkey-down p\nframe 17 200 100\nkey-up p\n' >"$r.pause.rpl"
   after_start "$r.win.rpl" 'frame 17 128 100\nkey-down m\nframe 17 128 100\nkey-up m\nidle 30\nframe 17 128 100\nkey-down m\nframe 17 128 100\nkey-up m\n' >"$r.map.rpl"
   after_start "$r.win.rpl" 'frame 17 128 100\nkey-down right\nidle 20\nframe 17 128 100\nkey-up right\nkey-down down\nidle 20\nframe 17 128 100\nkey-up down\nframe 17 2 100\nidle 10\n' >"$r.scroll.rpl"

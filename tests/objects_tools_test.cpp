@@ -231,10 +231,10 @@ TEST_F(ToolsTest, FullTableIgnoresPlayfieldClicksAndOffPictureClicksPlaceNothing
 }
 
 TEST_F(ToolsTest, ExpiredEntriesLeaveTogetherAndOthersKeepTheirOrder) {
-  placed_tools[0] = {TOOL_BAR, 30.0f, 40, 40};
-  placed_tools[1] = {TOOL_BOMB, 0.0f, 100, 40};
-  placed_tools[2] = {TOOL_BAR, -2.0f, 160, 40};
-  placed_tools[3] = {TOOL_BOMB, 10.0f, 200, 40};
+  placed_tools[0] = {TOOL_BAR, 30.0f, 40, 40, 0};
+  placed_tools[1] = {TOOL_BOMB, 0.0f, 100, 40, 0};
+  placed_tools[2] = {TOOL_BAR, -2.0f, 160, 40, 0};
+  placed_tools[3] = {TOOL_BOMB, 10.0f, 200, 40, 0};
   placed_tool_count = 4;
   update_placed_tools();
   ASSERT_EQ(placed_tool_count, 2);

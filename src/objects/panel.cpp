@@ -182,10 +182,10 @@ int update_panel(int playing) {
   return truncated(level_ticks) <= time_limit_ticks ? 1 : 0;
 }
 
-bool clock_ends_at_next_tick() {
-  float ticks = level_ticks;
-  ticks += 1;
-  return truncated(ticks) > time_limit_ticks;
+bool time_over_after(int ticks) {
+  float t = level_ticks;
+  for (int i = 0; i < ticks; ++i) t += 1;
+  return truncated(t) > time_limit_ticks;
 }
 
 void show_play_status() {

@@ -534,10 +534,17 @@ void end_attempt() {
     game_completed = 1;
 }
 
+// What a step of play leaves for the picture.
+enum StepOutcome {
+  STEP_ENDED_ATTEMPT = -1,  // the attempt ended in it: nothing more to draw
+  STEP_VIEW_KEPT = 0,       // the view stays as it was composed last
+  STEP_VIEW_NEW = 1,        // the view is to be composed afresh: the water moved, or a label,
+                            // the map or a hint is over it (or was in the step before)
+};
+
 // One step of play's world, with the pointer at (mx, my): the clock, the end button, the
-// objects, the water. Nothing is drawn. Sets *water_moved when the water took a step.
-// Returns false when the attempt ended in it.
-bool advance_play(int mx, int my, bool *water_moved) {
+// objects, the water. Nothing is drawn.
+StepOutcome advance_play(int mx, int my) {
   // Play that started during the ready step's fade-in finishes that fade, rather than
   // staying dim for the whole attempt.
   if (level_fade_step > 0 && applied_fade < 32) scaled_fade_step(qmx_palette);
@@ -546,7 +553,7 @@ bool advance_play(int mx, int my, bool *water_moved) {
     const int t = update_panel(1);
     if (t == 0) {
       end_attempt();
-      return false;
+      return STEP_ENDED_ATTEMPT;
     }
   }
   if (held() == 0) end_press_blocked = end_press_used = 0;
@@ -559,7 +566,7 @@ bool advance_play(int mx, int my, bool *water_moved) {
     // a second one, after letting go, ends the attempt as a loss.
     if (goal_reached() || end_confirm) {
       end_attempt();
-      return false;
+      return STEP_ENDED_ATTEMPT;
     }
     end_confirm = 1;
     end_press_used = 1;
@@ -570,15 +577,34 @@ bool advance_play(int mx, int my, bool *water_moved) {
   update_placed_tools();
   shapes_on();
   advance_placed_tools(true);
+  bool water_moved = false;
   if (step_due(water_accum)) {
     const unsigned r = static_cast<unsigned>(gameplay_random());
     const int first_right = static_cast<int>((r + static_cast<unsigned>(my) + static_cast<unsigned>(mx)) & 1u);
     run_water_step(first_right);
-    *water_moved = true;
+    water_moved = true;
   }
   shapes_off();
   count_down_hints(false);
-  return true;
+  // The end button's label comes and goes with the pointer, also in steps without water.
+  const bool label = in_end_button(mx, my);
+  const bool fresh = water_moved || label || end_label_shown || map_open || hint_on;
+  // A view with a label, the map or a hint over it is composed afresh in the next step.
+  end_label_shown = label || map_open || hint_frames > 0 ? 1 : 0;
+  return fresh ? STEP_VIEW_NEW : STEP_VIEW_KEPT;
+}
+
+// Whether one of the next `steps` steps of this frame composes the view afresh, before the
+// time runs out (the step in which it runs out composes nothing). It asks the same
+// accumulators the steps will.
+bool view_composed_in_next_steps(int steps) {
+  float clock = clock_accum, water = water_accum;
+  int ticks = 0;
+  for (int k = 0; k < steps; ++k) {
+    if (step_due(clock) && time_over_after(++ticks)) return false;
+    if (end_label_shown || step_due(water)) return true;
+  }
+  return false;
 }
 
 // The player's part of a step of play: the view scrolls, and the pointer chooses and
@@ -588,51 +614,43 @@ void play_controls(int mx, int my) {
   handle_tool_mouse(held(), mx, my);
 }
 
-// Play's picture. The view is composed again in frames whose steps moved the water, and in
-// frames with a label, the map or a hint over it (and in the frame after one); otherwise
-// the frame shows the picture composed last.
-void draw_play(int mx, int my, bool water_moved) {
+// Play's picture: the objects and the pointer over the view composed afresh, with the
+// hint, the map and the end button's label over it.
+void draw_play(int mx, int my) {
   draw_lifts();
   draw_bonuses();
   draw_doors();
   draw_placed_tools();
   draw_tool_preview(mx, my);
   draw_cursor(mx, my);
-  // The end button's label comes and goes with the pointer, also in frames without a
-  // water step.
-  const bool label = in_end_button(mx, my);
-  if (water_moved || label || end_label_shown || map_open || hint_on) compose_play_view();
+  compose_play_view();
   draw_hint();
   draw_level_map_overlay(frame_buffer);
-  if (label) draw_end_button_label();
-  // A frame with a label or the map over the view is drawn afresh in the next one.
-  end_label_shown = label || map_open || hint_frames > 0 ? 1 : 0;
+  if (in_end_button(mx, my)) draw_end_button_label();
   restore_cursor();
   restore_tool_preview();
   restore_placed_tools();
   restore_doors();
   restore_bonuses();
   restore_lifts();
-  picture_ready = 1;
 }
-
-// Whether the clock of the next step of play ends the attempt.
-bool time_runs_out_next_step() { return clock_accum + frame_delta >= 1 && clock_ends_at_next_tick(); }
 
 // A frame of play: its steps (FAST_FORWARD_STEPS while the fast-forward key is held, else
 // one), each the world's advance followed by the player's controls, all with this frame's
-// input. The picture is drawn once, from the world as the last step's advance left it (the
-// last step's controls come after it, so a tool placed now is seen from the next frame).
-// When the time runs out in a later step of a fast-forwarded frame, the picture is the
-// world of the last step play went on after. (The end button can end an attempt only in
-// the first step of a frame: a press it takes is used up for the frame's other steps.)
+// input. The picture is drawn at most once: after the advance of the frame's last step
+// that composes the view afresh, before that step's controls (so a tool placed now is
+// seen from the next frame). A frame whose steps compose nothing shows the picture
+// composed last, as does the rest of a frame after its picture is drawn. (The time can run
+// out in any step; the end button can end an attempt only in the first step of a frame,
+// since a press it takes is used up for the frame's other steps.)
 void play_frame() {
   const int mx = mouse_x, my = mouse_y;
   const int steps = key_fast ? FAST_FORWARD_STEPS : 1;
-  bool water_moved = false;
   for (int i = 0; i < steps; ++i) {
-    if (!advance_play(mx, my, &water_moved)) return;
-    if (i + 1 == steps || time_runs_out_next_step()) draw_play(mx, my, water_moved);
+    const StepOutcome step = advance_play(mx, my);
+    if (step == STEP_ENDED_ATTEMPT) return;
+    picture_ready = 1;
+    if (step == STEP_VIEW_NEW && !view_composed_in_next_steps(steps - 1 - i)) draw_play(mx, my);
     play_controls(mx, my);
   }
 }
