@@ -748,6 +748,48 @@ TEST_F(FlowTest, FastForwardRunsThreeStepsAFrameAndShowsTheWorldAfterThem) {
   EXPECT_EQ(shown_after_90_steps[0], shown_after_90_steps[1]);
 }
 
+// A fast frame shows what the third of three normal frames with the same input shows, to
+// the end of the attempt: the picture of the last step that composed the view, also when
+// the frame's last step has no water step (16 ms frames) or the time runs out in the
+// middle of a fast frame.
+TEST_F(FlowTest, AFastFrameShowsWhatTheThirdOfThreeNormalFramesShows) {
+  struct Row {
+    std::vector<uint32_t> ms;  // frame times of the fast run, repeated
+    int x, y;                  // the pointer, held still
+  } rows[] = {
+      {{17}, 100, 150},  {{16}, 100, 150}, {{16, 17, 17}, 100, 150}, {{8, 17}, 100, 150},
+      {{16, 17, 17}, 280, 40},  // over the end button: its label on every frame
+  };
+  for (const Row &r : rows) {
+    std::vector<uint64_t> shown[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      TearDown();
+      start(basin_level(), 2);
+      to_play();
+      press(290, 85);  // the bar, so that the pointer and the outline follow the clock
+      frame();
+      release();
+      mouse_x = r.x;
+      mouse_y = r.y;
+      if (fast) events.push_back({INPUT_KEY_DOWN, KEY_F, 'f', 0});
+      for (int k = 0; level_step == STEP_PLAY && k < 1000; ++k) {
+        frame_ms = r.ms[k % r.ms.size()];
+        frames(fast ? 1 : 3);
+        // The pixels only: after the attempt ends, the rest of three normal frames fades
+        // the palette further than the one fast frame does.
+        static const uint8_t no_colours[256][4] = {};
+        shown[fast].push_back(frame_hash(frame_buffer, no_colours));
+      }
+      key_fast = 0;
+      ASSERT_TRUE(last_attempt.finished);
+    }
+    ASSERT_EQ(shown[0].size(), shown[1].size()) << r.ms.size() << " " << r.x;
+    for (size_t k = 0; k < shown[0].size(); ++k)
+      ASSERT_EQ(shown[0][k], shown[1][k]) << "fast frame " << k << " of " << shown[0].size() << ", ms "
+                                          << r.ms[0] << ", pointer " << r.x << "," << r.y;
+  }
+}
+
 TEST_F(FlowTest, FastForwardRunsTheSameStepsAsThreeNormalFrames) {
   // Input by game step: the bar, then a bar and a bomb on the playfield, the pointer
   // wandering. A fast frame takes the input of its step; three normal frames take it each.
