@@ -73,6 +73,7 @@ struct FlowTest : ::testing::Test {
     key_return = key_escape = key_up = key_down = key_left = key_right = 0;
     key_fast = 0;
     clear_frame_presses();
+    reset_ready_blink();  // a fresh game: the ready step's cards start from the time card
     mouse_x = 128;
     mouse_y = 100;
     frame_ms = 17;
