@@ -757,9 +757,11 @@ TEST_F(FlowTest, AFastFrameShowsWhatTheThirdOfThreeNormalFramesShows) {
   struct Row {
     std::vector<uint32_t> ms;  // frame times of the fast run, repeated
     int x, y;                  // the pointer, held still
+    int click_at;              // the fast frame (and its three normal frames) of a click, or -1
   } rows[] = {
-      {{17}, 100, 150},  {{16}, 100, 150}, {{16, 17, 17}, 100, 150}, {{8, 17}, 100, 150},
-      {{16, 17, 17}, 280, 40},  // over the end button: its label on every frame
+      {{17}, 100, 150, -1},  {{16}, 100, 150, -1}, {{16, 17, 17}, 100, 150, -1}, {{8, 17}, 100, 150, -1},
+      {{16, 17, 17}, 280, 40, -1},  // over the end button: its label on every frame
+      {{17}, 100, 150, 10},         // a bar placed: every step of a fast frame takes the press
   };
   for (const Row &r : rows) {
     std::vector<uint64_t> shown[2];
@@ -775,6 +777,7 @@ TEST_F(FlowTest, AFastFrameShowsWhatTheThirdOfThreeNormalFramesShows) {
       if (fast) events.push_back({INPUT_KEY_DOWN, KEY_F, 'f', 0});
       for (int k = 0; level_step == STEP_PLAY && k < 1000; ++k) {
         frame_ms = r.ms[k % r.ms.size()];
+        mouse_buttons = k == r.click_at ? 1 : 0;
         frames(fast ? 1 : 3);
         // The pixels only: after the attempt ends, the rest of three normal frames fades
         // the palette further than the one fast frame does.
@@ -788,6 +791,60 @@ TEST_F(FlowTest, AFastFrameShowsWhatTheThirdOfThreeNormalFramesShows) {
     for (size_t k = 0; k < shown[0].size(); ++k)
       ASSERT_EQ(shown[0][k], shown[1][k]) << "fast frame " << k << " of " << shown[0].size() << ", ms "
                                           << r.ms[0] << ", pointer " << r.x << "," << r.y;
+  }
+}
+
+// A bomb paused just before the step that shows its blast's first picture: the pause shows
+// that picture without a sound, and the blast is heard once, when play goes on.
+TEST_F(FlowTest, ABombPausedAsItsBlastBeginsIsHeardOnce) {
+  to_play();
+  frame();
+  press(290, 130);  // the bomb icon
+  frame();
+  release();
+  frame();
+  press(160, 120);
+  frame();
+  release();
+  frame();
+  ASSERT_EQ(placed_tool_count, 1);
+  for (int i = 0; i < 200 && placed_tools[0].timer >= 16; ++i) frame();
+  ASSERT_EQ(int(placed_tools[0].timer), 15);
+  sound_log_on = true;
+  sound_log_count = 0;
+  tap(KEY_P);
+  frames(6);
+  EXPECT_EQ(sound_log_count, 0) << "paused: no blast yet";
+  tap(KEY_P);
+  frames(4);
+  EXPECT_EQ(std::count(sound_log, sound_log + sound_log_count, int(SOUND_EXPLOSE)), 1);
+  sound_log_on = false;
+  sound_log_count = 0;
+}
+
+// The map closed in a frame without a water step (8 ms frames: every other frame) leaves
+// nothing of itself on the view: the view is composed afresh after a frame with the map.
+TEST_F(FlowTest, TheMapClosedInAFrameWithoutWaterLeavesNothingOnTheView) {
+  for (int phase = 0; phase < 2; ++phase) {
+    TearDown();
+    start(basin_level(), 2);
+    to_play();
+    frame();
+    frame_ms = 8;
+    frames(10 + phase);
+    const MapRect r = level_map_rect(level_w, level_h);
+    auto ring_shown = [&]() {  // the map's white frame, down its left side
+      for (int y = r.y - 2; y <= r.y + r.h + 1; ++y)
+        if (frame_buffer[y * 320 + r.x - 2] != 255) return false;
+      return true;
+    };
+    tap(KEY_M);
+    frame();
+    ASSERT_TRUE(ring_shown()) << phase;
+    frames(3);
+    tap(KEY_M);
+    frame();
+    EXPECT_FALSE(ring_shown()) << "phase " << phase;
   }
 }
 
@@ -1496,12 +1553,16 @@ TEST_F(FlowTest, AfterTwoLossesHShowsTheSolutionsActionsAndTheAttemptKeepsNoReco
   const int bx = 80 - view_x, by = 60 - view_y;  // the middle of the bricks' line
   EXPECT_TRUE(frame_buffer[by * 320 + bx] == 255 || frame_buffer[by * 320 + bx] == 254);
   EXPECT_FALSE(shows_tag("H: NEXT HINT", 45)) << "no third hint";
-  frames(HINT_FRAMES);
-  EXPECT_NE(frame_buffer[by * 320 + bx], 255) << "the hint goes after a few seconds";
-  // Won with the hint's help: no record.
+  frames(10);
+  // Play begins with the hint still over the view; it goes after a few seconds, counted on
+  // in play as in the ready step.
   press(280, 15);
   frame();
   release();
+  EXPECT_TRUE(frame_buffer[by * 320 + bx] == 255 || frame_buffer[by * 320 + bx] == 254);
+  frames(HINT_FRAMES);
+  EXPECT_NE(frame_buffer[by * 320 + bx], 255) << "the hint goes after a few seconds";
+  // Won with the hint's help: no record.
   until_end();
   ASSERT_TRUE(last_attempt.won);
   EXPECT_EQ(records[0].amount, -1);
