@@ -761,7 +761,7 @@ TEST_F(FlowTest, AFastFrameShowsWhatTheThirdOfThreeNormalFramesShows) {
   } rows[] = {
       {{17}, 100, 150, -1},  {{16}, 100, 150, -1}, {{16, 17, 17}, 100, 150, -1}, {{8, 17}, 100, 150, -1},
       {{16, 17, 17}, 280, 40, -1},  // over the end button: its label on every frame
-      {{17}, 100, 150, 10},         // a bar placed: every step of a fast frame takes the press
+      {{17}, 60, 120, 10},          // a bar under the spring: every step of a fast frame takes the press
   };
   for (const Row &r : rows) {
     std::vector<uint64_t> shown[2];
@@ -1561,7 +1561,8 @@ TEST_F(FlowTest, AfterTwoLossesHShowsTheSolutionsActionsAndTheAttemptKeepsNoReco
   release();
   EXPECT_TRUE(frame_buffer[by * 320 + bx] == 255 || frame_buffer[by * 320 + bx] == 254);
   frames(HINT_FRAMES);
-  EXPECT_NE(frame_buffer[by * 320 + bx], 255) << "the hint goes after a few seconds";
+  EXPECT_FALSE(frame_buffer[by * 320 + bx] == 255 || frame_buffer[by * 320 + bx] == 254)
+      << "the hint goes after a few seconds";
   // Won with the hint's help: no record.
   until_end();
   ASSERT_TRUE(last_attempt.won);
