@@ -761,7 +761,7 @@ TEST_F(FlowTest, AFastFrameShowsWhatTheThirdOfThreeNormalFramesShows) {
   } rows[] = {
       {{17}, 100, 150, -1},  {{16}, 100, 150, -1}, {{16, 17, 17}, 100, 150, -1}, {{8, 17}, 100, 150, -1},
       {{16, 17, 17}, 280, 40, -1},  // over the end button: its label on every frame
-      {{17}, 60, 120, 10},          // a bar under the spring: every step of a fast frame takes the press
+      {{17}, 60, 120, 60},          // a bar under the spring: every step of a fast frame takes the press
   };
   for (const Row &r : rows) {
     std::vector<uint64_t> shown[2];
