@@ -783,13 +783,18 @@ TEST_F(FlowTest, AFastFrameShowsWhatTheThirdOfThreeNormalFramesShows) {
         // the palette further than the one fast frame does.
         static const uint8_t no_colours[256][4] = {};
         shown[fast].push_back(frame_hash(frame_buffer, no_colours));
+        // And the world behind it: the map and the bars' and bombs' timers.
+        uint64_t world = level_step == STEP_PLAY ? collision_map_hash() : 0;
+        for (int i = 0; level_step == STEP_PLAY && i < placed_tool_count; ++i)
+          world = world * 31 + uint64_t(placed_tools[i].timer * 1000);
+        shown[fast].push_back(world);
       }
       key_fast = 0;
       ASSERT_TRUE(last_attempt.finished);
     }
     ASSERT_EQ(shown[0].size(), shown[1].size()) << r.ms.size() << " " << r.x;
     for (size_t k = 0; k < shown[0].size(); ++k)
-      ASSERT_EQ(shown[0][k], shown[1][k]) << "fast frame " << k << " of " << shown[0].size() << ", ms "
+      ASSERT_EQ(shown[0][k], shown[1][k]) << (k % 2 ? "world" : "picture") << " of fast frame " << k / 2 << ", ms "
                                           << r.ms[0] << ", pointer " << r.x << "," << r.y;
   }
 }
