@@ -769,6 +769,7 @@ TEST_F(FlowTest, AFastFrameShowsWhatTheThirdOfThreeNormalFramesShows) {
       TearDown();
       start(basin_level(), 2);
       to_play();
+      frame();         // the start click is seen released
       press(290, 85);  // the bar, so that the pointer and the outline follow the clock
       frame();
       release();
