@@ -41,15 +41,13 @@ TEST(Arrows, DrawnAtTheViewEdgeOrAtThePlaceAndRestored) {
     view_x = r.vx;
     view_y = 0;
     const Layers terrain = snapshot();
-    draw_pass = 1;
     draw_arrows();
     if (r.expect_colour >= 0) {
       EXPECT_EQ(decor(r.draw_x, r.draw_y), r.expect_colour) << "arrow at " << r.ax;
     } else {
       EXPECT_TRUE(snapshot() == terrain);
     }
-    draw_pass = 0;
-    draw_arrows();
+    restore_arrows();
     EXPECT_TRUE(snapshot() == terrain);
   }
   arrow_count = 0;

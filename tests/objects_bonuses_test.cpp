@@ -85,13 +85,11 @@ TEST_F(BonusesTest, WaitingAndFlyingBonusesAreDrawnAndRestored) {
   const Layers terrain = snapshot();
   for (int f = 0; f < 100; ++f) {
     anim_frame = f % 16;
-    draw_pass = 1;
     draw_bonuses();
     if (f == 0) {
       EXPECT_EQ(decor(40, 80), 100);
     }
-    draw_pass = 0;
-    draw_bonuses();
+    restore_bonuses();
     ASSERT_TRUE(snapshot() == terrain) << "frame " << f;
     update_bonuses();
   }

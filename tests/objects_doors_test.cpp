@@ -42,12 +42,10 @@ TEST_F(DoorsTest, DoorShapeBlocksWaterOnlyWhileClosed) {
     cell(45, 99) = CELL_DROP;
     const Layers terrain = snapshot();
     (void)terrain;
-    draw_pass = 1;
-    draw_doors();
+    add_door_shapes();
     EXPECT_EQ(cell(45, 100), r.blocks ? CELL_SHAPE : CELL_EMPTY) << "frame " << r.frame;
     water_step(drop, 1, 0);
-    draw_pass = 0;
-    draw_doors();
+    remove_door_shapes();
     EXPECT_EQ(drop[0].y, r.blocks ? 99 : 100) << "frame " << r.frame;
     EXPECT_EQ(save_stack_used(), 0u);
     // Nothing of the door remains in the map.
@@ -94,26 +92,26 @@ TEST_F(DoorsTest, PlugBurstsWhenWaterOrTerrainReachesItsCentre) {
     cell(57, 96) = CELL_EMPTY;
   }
   // The burst: four copies fly apart and leave the view; the layers come back each frame.
+  // The step that set the plug off shows it at burst frame 1; each later step moves it on.
   const Layers terrain = snapshot();
   int drawn_frames = 0;
   for (int f = 0; f < 120; ++f) {
-    draw_pass = 1;
     draw_doors();
     if (f < 10) {
-      // Frame by frame: the copies fly 6 pixels a frame along each diagonal, one step per
-      // drawn frame, none skipped.
+      // Step by step: the copies fly 6 pixels a step along each diagonal, none skipped.
       const int s = 6 * (f + 1);
       EXPECT_EQ(decor(100 - s, 80 - s), 66) << "frame " << f;
       EXPECT_NE(decor(100 - s - 1, 80 - s - 1), 66) << "frame " << f;
-      EXPECT_EQ(doors[0].frame, f + 2) << "frame " << f;
     }
     bool any = false;
     for (int y = 0; y < 200 && !any; ++y)
       for (int x = 0; x < 256 && !any; ++x) any = decor(x, y) == 66;
     drawn_frames += any;
-    draw_pass = 0;
-    draw_doors();
+    restore_doors();
     ASSERT_TRUE(snapshot() == terrain) << "frame " << f;
+    // Drawing moves nothing on; the next step does.
+    EXPECT_EQ(doors[0].frame, f < 98 ? f + 1 : 99) << "frame " << f;
+    update_doors();
   }
   EXPECT_GT(drawn_frames, 5);
   EXPECT_LE(drawn_frames, 39);
@@ -125,12 +123,10 @@ TEST_F(DoorsTest, SixteenPlugsBurstingInViewAreAllDrawnAndRestored) {
   for (int i = 0; i < MAX_DOORS; ++i) doors[i] = {50 + (i % 4) * 4, 80 + (i / 4) * 4, -1, 1, 0, {0, 0, 0, 0}};
   door_count = MAX_DOORS;
   const Layers terrain = snapshot();
-  draw_pass = 1;
   draw_doors();
   // 64 copies near (100..124, 80..92): every one of them is drawn.
   EXPECT_EQ(decor(2 * 62 + 6 + 31, 80 + 12 + 6 + 31), 66);
-  draw_pass = 0;
-  draw_doors();
+  restore_doors();
   EXPECT_TRUE(snapshot() == terrain);
   EXPECT_EQ(save_stack_used(), 0u);
 }
@@ -151,13 +147,11 @@ TEST_F(DoorsTest, LiftSinksOnceItsLoadAreaIsFull) {
   EXPECT_EQ(lifts[0].state, 15);
   // Its shape follows it down: a lift shape covering its whole cell, drawn at y + 15.
   fill_shape_cell(0, 15);
-  draw_pass = 1;
-  draw_lifts();
+  add_lift_shapes();
   EXPECT_EQ(cell(45, 134), CELL_EMPTY);
   EXPECT_EQ(cell(45, 135), CELL_SHAPE);
   EXPECT_EQ(cell(45, 166), CELL_SHAPE);
-  draw_pass = 0;
-  draw_lifts();
+  remove_lift_shapes();
   EXPECT_EQ(cell(45, 135), CELL_EMPTY);
 }
 

@@ -25,15 +25,15 @@ struct ToolsTest : ::testing::Test {
   }
   void TearDown() override { release_level(); }
 
-  // One frame of play as the level flow runs the tools (no water).
+  // One frame of play as the level flow runs the tools (no water): the step, the picture
+  // drawn and put back, the controls.
   void frame(int buttons = 0, int x = 0, int y = 0) {
     update_placed_tools();
-    draw_pass = 1;
+    advance_placed_tools(true);
     draw_placed_tools();
     draw_cursor(x, y);
-    draw_pass = 0;
-    draw_cursor(x, y);
-    draw_placed_tools();
+    restore_cursor();
+    restore_placed_tools();
     handle_tool_mouse(buttons, x, y);
   }
   void click(int x, int y) {
@@ -179,19 +179,21 @@ TEST_F(ToolsTest, BarAndBombSpritesFollowTheirTimers) {
   for (float delta : {1.0f, 2.5f, 0.4f}) {
     reset_tools();
     frame_delta = delta;
-    placed_tools[0] = {TOOL_BAR, PLACED_TOOL_TIMER, 40, 40};
-    placed_tools[1] = {TOOL_BOMB, PLACED_TOOL_TIMER, 120, 40};
+    placed_tools[0] = {TOOL_BAR, PLACED_TOOL_TIMER, 40, 40, 0};
+    placed_tools[1] = {TOOL_BOMB, PLACED_TOOL_TIMER, 120, 40, 0};
     placed_tool_count = 2;
     float timer = PLACED_TOOL_TIMER;
     while (timer >= 0) {
       const int t = int(timer);
-      draw_pass = 1;
-      draw_placed_tools();
-      EXPECT_EQ(shown(40, 40), cell_colour(19, t / 4)) << "delta " << delta << " t " << t;
-      EXPECT_EQ(shown(120, 40), t > 15 ? cell_colour(17, t % 16) : cell_colour(18, t))
-          << "delta " << delta << " t " << t;
-      draw_pass = 0;
-      draw_placed_tools();
+      advance_placed_tools(true);
+      // Drawing twice shows the same: the timers run in the step, not in the picture.
+      for (int twice = 0; twice < 2; ++twice) {
+        draw_placed_tools();
+        EXPECT_EQ(shown(40, 40), cell_colour(19, t / 4)) << "delta " << delta << " t " << t;
+        EXPECT_EQ(shown(120, 40), t > 15 ? cell_colour(17, t % 16) : cell_colour(18, t))
+            << "delta " << delta << " t " << t;
+        restore_placed_tools();
+      }
       timer -= delta;
     }
   }
@@ -229,10 +231,10 @@ TEST_F(ToolsTest, FullTableIgnoresPlayfieldClicksAndOffPictureClicksPlaceNothing
 }
 
 TEST_F(ToolsTest, ExpiredEntriesLeaveTogetherAndOthersKeepTheirOrder) {
-  placed_tools[0] = {TOOL_BAR, 30.0f, 40, 40};
-  placed_tools[1] = {TOOL_BOMB, 0.0f, 100, 40};
-  placed_tools[2] = {TOOL_BAR, -2.0f, 160, 40};
-  placed_tools[3] = {TOOL_BOMB, 10.0f, 200, 40};
+  placed_tools[0] = {TOOL_BAR, 30.0f, 40, 40, 0};
+  placed_tools[1] = {TOOL_BOMB, 0.0f, 100, 40, 0};
+  placed_tools[2] = {TOOL_BAR, -2.0f, 160, 40, 0};
+  placed_tools[3] = {TOOL_BOMB, 10.0f, 200, 40, 0};
   placed_tool_count = 4;
   update_placed_tools();
   ASSERT_EQ(placed_tool_count, 2);
@@ -244,14 +246,12 @@ TEST_F(ToolsTest, PointerDrawnAndRestoredOverPlayfieldAndPanel) {
   fill_sheet_cell(level_sprite, LEVEL_SHEET_WIDTH, LEVEL_MASK_OFFSET, 1, 1, 99);
   const Layers before = snapshot();
   for (int x : {0, 200, 250, 300, 319}) {
-    draw_pass = 1;
     draw_cursor(x, 150);
     if (x < 256) {
       EXPECT_EQ(decor(x, 150), 99);
     }
     EXPECT_EQ(desktop[150 * 320 + x], 99);
-    draw_pass = 0;
-    draw_cursor(x, 150);
+    restore_cursor();
     EXPECT_TRUE(snapshot() == before) << "x " << x;
   }
   EXPECT_EQ(save_stack_used(), 0u);

@@ -73,6 +73,7 @@ struct FlowTest : ::testing::Test {
     key_return = key_escape = key_up = key_down = key_left = key_right = 0;
     key_fast = 0;
     clear_frame_presses();
+    reset_ready_blink();  // a fresh game: the ready step's cards start from the time card
     mouse_x = 128;
     mouse_y = 100;
     frame_ms = 17;
@@ -712,6 +713,144 @@ TEST_F(FlowTest, RestartGoesBackToTheLevelsFirstFrameAndKeepsRecordsAndLevel) {
     EXPECT_EQ(records[0].amount, amount);
     EXPECT_EQ(placed_tool_count, 0);
     EXPECT_FALSE(last_attempt.finished) << "no result: the attempt was not judged";
+  }
+}
+
+// Fast-forward seen from outside: the F key held through the frame function runs three
+// clock ticks (and water steps) a frame, and the frame it shows is the frame normal speed
+// shows after as many steps with the same input.
+TEST_F(FlowTest, FastForwardRunsThreeStepsAFrameAndShowsTheWorldAfterThem) {
+  struct Row {
+    bool fast;
+    int frames;
+    uint32_t ms;
+    int ticks;  // clock ticks over the frames
+  } rows[] = {
+      {false, 90, 17, 90},  {true, 30, 17, 90},  {true, 90, 17, 270},
+      {true, 30, 50, 90},   // slow frames: still three ticks each, no catching up
+      {true, 1, 17, 3},     {false, 1, 17, 1},
+  };
+  LevelData long_level = basin_level();
+  long_level.time_limit = 100;
+  uint64_t shown_after_90_steps[2] = {0, 0};
+  for (const Row &r : rows) {
+    TearDown();
+    start(long_level, 2);
+    to_play();
+    frame_ms = r.ms;
+    const float ticks_before = level_ticks;
+    if (r.fast) events.push_back({INPUT_KEY_DOWN, KEY_F, 'f', 0});
+    frames(r.frames);
+    if (r.fast) events.push_back({INPUT_KEY_UP, KEY_F, 0, 0});
+    EXPECT_EQ(int(level_ticks - ticks_before), r.ticks) << (r.fast ? "fast " : "") << r.frames;
+    ASSERT_EQ(level_step, STEP_PLAY);
+    if (r.ticks == 90 && r.ms == 17) shown_after_90_steps[r.fast] = shown_frame_hash();
+  }
+  EXPECT_EQ(shown_after_90_steps[0], shown_after_90_steps[1]);
+}
+
+// A fast frame shows what the third of three normal frames with the same input shows, to
+// the end of the attempt: the picture of the last step that composed the view, also when
+// the frame's last step has no water step (16 ms frames) or the time runs out in the
+// middle of a fast frame.
+TEST_F(FlowTest, AFastFrameShowsWhatTheThirdOfThreeNormalFramesShows) {
+  struct Row {
+    std::vector<uint32_t> ms;  // frame times of the fast run, repeated
+    int x, y;                  // the pointer, held still
+    int click_at;              // the fast frame (and its three normal frames) of a click, or -1
+  } rows[] = {
+      {{17}, 100, 150, -1},  {{16}, 100, 150, -1}, {{16, 17, 17}, 100, 150, -1}, {{8, 17}, 100, 150, -1},
+      {{16, 17, 17}, 280, 40, -1},  // over the end button: its label on every frame
+      {{17}, 60, 120, 60},          // a bar under the spring: every step of a fast frame takes the press
+  };
+  for (const Row &r : rows) {
+    std::vector<uint64_t> shown[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      TearDown();
+      start(basin_level(), 2);
+      to_play();
+      frame();         // the start click is seen released
+      press(290, 85);  // the bar, so that the pointer and the outline follow the clock
+      frame();
+      release();
+      mouse_x = r.x;
+      mouse_y = r.y;
+      if (fast) events.push_back({INPUT_KEY_DOWN, KEY_F, 'f', 0});
+      for (int k = 0; level_step == STEP_PLAY && k < 1000; ++k) {
+        frame_ms = r.ms[k % r.ms.size()];
+        mouse_buttons = k == r.click_at ? 1 : 0;
+        frames(fast ? 1 : 3);
+        // The pixels only: after the attempt ends, the rest of three normal frames fades
+        // the palette further than the one fast frame does.
+        static const uint8_t no_colours[256][4] = {};
+        shown[fast].push_back(frame_hash(frame_buffer, no_colours));
+        // And the world behind it: the map and the bars' and bombs' timers.
+        uint64_t world = level_step == STEP_PLAY ? collision_map_hash() : 0;
+        for (int i = 0; level_step == STEP_PLAY && i < placed_tool_count; ++i)
+          world = world * 31 + uint64_t(placed_tools[i].timer * 1000);
+        shown[fast].push_back(world);
+      }
+      key_fast = 0;
+      ASSERT_TRUE(last_attempt.finished);
+    }
+    ASSERT_EQ(shown[0].size(), shown[1].size()) << r.ms.size() << " " << r.x;
+    for (size_t k = 0; k < shown[0].size(); ++k)
+      ASSERT_EQ(shown[0][k], shown[1][k]) << (k % 2 ? "world" : "picture") << " of fast frame " << k / 2 << ", ms "
+                                          << r.ms[0] << ", pointer " << r.x << "," << r.y;
+  }
+}
+
+// A bomb paused just before the step that shows its blast's first picture: the pause shows
+// that picture without a sound, and the blast is heard once, when play goes on.
+TEST_F(FlowTest, ABombPausedAsItsBlastBeginsIsHeardOnce) {
+  to_play();
+  frame();
+  press(290, 130);  // the bomb icon
+  frame();
+  release();
+  frame();
+  press(160, 120);
+  frame();
+  release();
+  frame();
+  ASSERT_EQ(placed_tool_count, 1);
+  for (int i = 0; i < 200 && placed_tools[0].timer >= 16; ++i) frame();
+  ASSERT_EQ(int(placed_tools[0].timer), 15);
+  sound_log_on = true;
+  sound_log_count = 0;
+  tap(KEY_P);
+  frames(6);
+  EXPECT_EQ(sound_log_count, 0) << "paused: no blast yet";
+  tap(KEY_P);
+  frames(4);
+  EXPECT_EQ(std::count(sound_log, sound_log + sound_log_count, int(SOUND_EXPLOSE)), 1);
+  sound_log_on = false;
+  sound_log_count = 0;
+}
+
+// The map closed in a frame without a water step (8 ms frames: every other frame) leaves
+// nothing of itself on the view: the view is composed afresh after a frame with the map.
+TEST_F(FlowTest, TheMapClosedInAFrameWithoutWaterLeavesNothingOnTheView) {
+  for (int phase = 0; phase < 2; ++phase) {
+    TearDown();
+    start(basin_level(), 2);
+    to_play();
+    frame();
+    frame_ms = 8;
+    frames(10 + phase);
+    const MapRect r = level_map_rect(level_w, level_h);
+    auto ring_shown = [&]() {  // the map's white frame, down its left side
+      for (int y = r.y - 2; y <= r.y + r.h + 1; ++y)
+        if (frame_buffer[y * 320 + r.x - 2] != 255) return false;
+      return true;
+    };
+    tap(KEY_M);
+    frame();
+    ASSERT_TRUE(ring_shown()) << phase;
+    frames(3);
+    tap(KEY_M);
+    frame();
+    EXPECT_FALSE(ring_shown()) << "phase " << phase;
   }
 }
 
@@ -1420,12 +1559,17 @@ TEST_F(FlowTest, AfterTwoLossesHShowsTheSolutionsActionsAndTheAttemptKeepsNoReco
   const int bx = 80 - view_x, by = 60 - view_y;  // the middle of the bricks' line
   EXPECT_TRUE(frame_buffer[by * 320 + bx] == 255 || frame_buffer[by * 320 + bx] == 254);
   EXPECT_FALSE(shows_tag("H: NEXT HINT", 45)) << "no third hint";
-  frames(HINT_FRAMES);
-  EXPECT_NE(frame_buffer[by * 320 + bx], 255) << "the hint goes after a few seconds";
-  // Won with the hint's help: no record.
+  frames(10);
+  // Play begins with the hint still over the view; it goes after a few seconds, counted on
+  // in play as in the ready step.
   press(280, 15);
   frame();
   release();
+  EXPECT_TRUE(frame_buffer[by * 320 + bx] == 255 || frame_buffer[by * 320 + bx] == 254);
+  frames(HINT_FRAMES);
+  EXPECT_FALSE(frame_buffer[by * 320 + bx] == 255 || frame_buffer[by * 320 + bx] == 254)
+      << "the hint goes after a few seconds";
+  // Won with the hint's help: no record.
   until_end();
   ASSERT_TRUE(last_attempt.won);
   EXPECT_EQ(records[0].amount, -1);

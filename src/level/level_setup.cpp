@@ -413,7 +413,6 @@ bool start_level() {
 
 LevelSetupResult setup_level(const char *path) {
   release_level();
-  draw_pass = 0;
   if (level_palette == nullptr || qmx_palette == nullptr) {
     fprintf(stderr, "Level %s cannot be set up: the palette buffers are not allocated\n", path);
     return SETUP_NO_MEMORY;
@@ -476,7 +475,6 @@ LevelSetupResult setup_level(const char *path) {
   build_collision(global_spchoc, global_sprite + GLOBAL_SPRITE_BYTES / 2, GLOBAL_SPCHOC_BYTES,
                   CELL_SHAPE, 0);
 
-  draw_pass = 0;
   setup_view_geometry(w, h, uw, uh);
   if (!start_level()) {
     release_level();

@@ -7,14 +7,6 @@
 #include "level/level_setup.h"
 #include "level/view.h"
 
-int draw_pass = 0;
-int play_frozen = 0;
-
-void begin_draw_pass() { draw_pass = 1; }
-void begin_restore_pass() { draw_pass = 0; }
-void freeze_play() { play_frozen = 1; }
-void unfreeze_play() { play_frozen = 0; }
-
 namespace {
 
 alignas(16) uint8_t save_stack[SAVE_STACK_BYTES];

@@ -11,18 +11,6 @@ constexpr int SHAPE_SHEET_WIDTH = 160;
 constexpr size_t GLOBAL_MASK_OFFSET = 0x50000;  // mask plane after the global sheet pixels
 constexpr size_t LEVEL_MASK_OFFSET = 0x28000;   // mask plane after the level sheet pixels
 
-// 1 while the object routines draw, 0 while they restore.
-extern int draw_pass;
-// 1 while play is paused: the draw pass shows every object as it stands, without moving
-// timers or animations on.
-extern int play_frozen;
-// The object routines draw from here on / restore from here on.
-void begin_draw_pass();
-void begin_restore_pass();
-// Pause stops play's objects where they stand, and lets them go on.
-void freeze_play();
-void unfreeze_play();
-
 // Save records. A push that does not fit the stack, or a sprite whose 32 x 32 block would
 // leave its layer, is refused: nothing is drawn and the routine returns null. Every
 // restore accepts null and then does nothing.

@@ -33,12 +33,12 @@ int arrow_direction(int side, int bits) {
   return v >= 0 && v <= 6 ? v : -1;
 }
 
+void restore_arrows() {
+  for (int i = arrow_sprites.count - 1; i >= 0; --i) restore_decor_sprite(arrow_sprites.items[i]);
+  arrow_sprites.count = 0;
+}
+
 void draw_arrows() {
-  if (!draw_pass) {
-    for (int i = arrow_sprites.count - 1; i >= 0; --i) restore_decor_sprite(arrow_sprites.items[i]);
-    arrow_sprites.count = 0;
-    return;
-  }
   arrow_sprites.count = 0;
   const int n = arrow_count < 0 ? 0 : (arrow_count > MAX_ARROWS ? MAX_ARROWS : arrow_count);
   for (int i = 0; i < n; ++i) {

@@ -60,13 +60,13 @@ void update_bonuses() {
   }
 }
 
+void restore_bonuses() {
+  for (int i = copy_sprites.count - 1; i >= 0; --i) restore_decor_sprite(copy_sprites.items[i]);
+  for (int i = waiting_sprites.count - 1; i >= 0; --i) restore_decor_sprite(waiting_sprites.items[i]);
+  copy_sprites.count = waiting_sprites.count = 0;
+}
+
 void draw_bonuses() {
-  if (!draw_pass) {
-    for (int i = copy_sprites.count - 1; i >= 0; --i) restore_decor_sprite(copy_sprites.items[i]);
-    for (int i = waiting_sprites.count - 1; i >= 0; --i) restore_decor_sprite(waiting_sprites.items[i]);
-    copy_sprites.count = waiting_sprites.count = 0;
-    return;
-  }
   copy_sprites.count = waiting_sprites.count = 0;
   const int n = bonuses_in_table();
   for (int i = 0; i < n; ++i) {

@@ -10,8 +10,10 @@ constexpr int MAX_BRICK_HALVES = 198;
 
 // Once per frame of play: touched bonuses play their sound and give their effect.
 void update_bonuses();
-// Both passes: waiting bonuses and flying copies, by draw_pass.
+// The picture: waiting bonuses and flying copies drawn into the decor, saving what they
+// cover, and put back again once the view is composed.
 void draw_bonuses();
+void restore_bonuses();
 // The effect of one bonus kind (7: chosen by the gameplay random generator).
 void apply_bonus(int kind);
 // A fresh level: the record lists are emptied.

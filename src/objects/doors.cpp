@@ -36,6 +36,11 @@ template <typename List> void restore_sprites(List &list) {
   list.count = 0;
 }
 
+// A frame outside 0..31 (only from a damaged table) is read as the nearest end.
+int door_frame(const Door &d) { return d.frame < 0 ? 0 : (d.frame > 31 ? 31 : d.frame); }
+
+int lift_state(const Lift &l) { return l.state < 0 ? 0 : (l.state > LIFT_SUNK ? LIFT_SUNK : l.state); }
+
 template <typename List> void remove_shapes(List &list) {
   for (int i = list.count - 1; i >= 0; --i) remove_shape(list.items[i]);
   list.count = 0;
@@ -53,7 +58,11 @@ void update_doors() {
   for (int i = 0; i < n; ++i) {
     Door &d = doors[i];
     if (d.axis == PLUG_AXIS) {
-      if (d.frame == 0 && (collision_cell(d.x + 7, d.y + 16) > 0x40 || collision_cell(d.x + 8, d.y + 16) > 0x40))
+      // A bursting plug's copies fly 6 pixels further each step, from the step after the
+      // one that set it off (which shows them at burst frame 1).
+      if (d.frame > 0 && d.frame < PLUG_GONE)
+        d.frame += 1;
+      else if (d.frame == 0 && (collision_cell(d.x + 7, d.y + 16) > 0x40 || collision_cell(d.x + 8, d.y + 16) > 0x40))
         d.frame = 1;
     } else {
       d.frame += d.step;
@@ -68,16 +77,27 @@ void update_doors() {
   }
 }
 
-void draw_doors() {
-  if (!draw_pass) {
-    remove_shapes(door_shapes);
-    restore_sprites(door_sprites);
-    return;
-  }
-  door_sprites.count = door_shapes.count = 0;
+void add_door_shapes() {
+  door_shapes.count = 0;
   const int n = doors_in_table();
   for (int i = 0; i < n; ++i) {
-    Door &d = doors[i];
+    const Door &d = doors[i];
+    if (d.axis == PLUG_AXIS) continue;
+    const uint8_t *shape = level_shape_cell(DOOR_COLUMN + d.axis, door_frame(d) / 2);
+    if (shape && !list_full(door_shapes))
+      list_push(door_shapes, add_shape(shape, 2 * d.x, d.y, SHAPE_SHEET_WIDTH));
+  }
+}
+
+void remove_door_shapes() { remove_shapes(door_shapes); }
+
+void restore_doors() { restore_sprites(door_sprites); }
+
+void draw_doors() {
+  door_sprites.count = 0;
+  const int n = doors_in_table();
+  for (int i = 0; i < n; ++i) {
+    const Door &d = doors[i];
     const int px = 2 * d.x;
     if (d.axis == PLUG_AXIS) {
       const uint8_t *plug = level_sprite_cell(PLUG_COLUMN, PLUG_ROW);
@@ -89,21 +109,10 @@ void draw_doors() {
         draw_sprite_if_visible(plug, px - s, d.y + s);
         draw_sprite_if_visible(plug, px + s, d.y - s);
         draw_sprite_if_visible(plug, px + s, d.y + s);
-        if (!play_frozen) d.frame += 1;
       }
     } else {
-      // A frame outside 0..31 (only from a damaged table) is read as the nearest end.
-      const int frame = d.frame < 0 ? 0 : (d.frame > 31 ? 31 : d.frame);
-      draw_sprite_if_visible(level_sprite_cell(DOOR_COLUMN + d.axis, frame / 2), px, d.y);
+      draw_sprite_if_visible(level_sprite_cell(DOOR_COLUMN + d.axis, door_frame(d) / 2), px, d.y);
     }
-  }
-  for (int i = 0; i < n; ++i) {
-    const Door &d = doors[i];
-    if (d.axis == PLUG_AXIS) continue;
-    const int frame = d.frame < 0 ? 0 : (d.frame > 31 ? 31 : d.frame);
-    const uint8_t *shape = level_shape_cell(DOOR_COLUMN + d.axis, frame / 2);
-    if (shape && !list_full(door_shapes))
-      list_push(door_shapes, add_shape(shape, 2 * d.x, d.y, SHAPE_SHEET_WIDTH));
   }
 }
 
@@ -126,26 +135,30 @@ void update_lifts() {
   }
 }
 
-void draw_lifts() {
-  if (!draw_pass) {
-    remove_shapes(lift_shapes);
-    restore_sprites(lift_sprites);
-    return;
-  }
-  lift_sprites.count = lift_shapes.count = 0;
+void add_lift_shapes() {
+  lift_shapes.count = 0;
   const int n = lifts_in_table();
   for (int i = 0; i < n; ++i) {
     const Lift &l = lifts[i];
-    const int state = l.state < 0 ? 0 : (l.state > LIFT_SUNK ? LIFT_SUNK : l.state);
-    if (sprite_in_view(2 * l.x, l.y) && !list_full(lift_sprites))
-      list_push(lift_sprites,
-                draw_decor_sprite(level_sprite_cell(LIFT_COLUMN, state), 2 * l.x, l.y + state, LEVEL_SHEET_WIDTH));
-  }
-  for (int i = 0; i < n; ++i) {
-    const Lift &l = lifts[i];
-    const int state = l.state < 0 ? 0 : (l.state > LIFT_SUNK ? LIFT_SUNK : l.state);
+    const int state = lift_state(l);
     const uint8_t *shape = level_shape_cell(LIFT_COLUMN, state);
     if (shape && !list_full(lift_shapes))
       list_push(lift_shapes, add_shape(shape, 2 * l.x, l.y + state, SHAPE_SHEET_WIDTH));
   }
 }
+
+void remove_lift_shapes() { remove_shapes(lift_shapes); }
+
+void draw_lifts() {
+  lift_sprites.count = 0;
+  const int n = lifts_in_table();
+  for (int i = 0; i < n; ++i) {
+    const Lift &l = lifts[i];
+    const int state = lift_state(l);
+    if (sprite_in_view(2 * l.x, l.y) && !list_full(lift_sprites))
+      list_push(lift_sprites,
+                draw_decor_sprite(level_sprite_cell(LIFT_COLUMN, state), 2 * l.x, l.y + state, LEVEL_SHEET_WIDTH));
+  }
+}
+
+void restore_lifts() { restore_sprites(lift_sprites); }

@@ -2,14 +2,25 @@
 // lifts that sink once the water above them stands high enough.
 #pragma once
 
-// Once per frame of play, before the draw pass: plugs are set off, doors move one frame.
+// Once per step of play: bursting plugs fly one step further, waiting plugs that water (or
+// anything solid) reaches are set off, doors move one frame.
 void update_doors();
-// Both passes: door and plug sprites into the decor and door shapes into the map, or
-// everything taken off again in reverse order, by draw_pass.
+// The doors' shapes in the collision map for the water step of a step (and, in the ready
+// step and while paused, for nothing: taking them off again still clears the solid bit
+// of a brick or bar under them), and taken off again after it.
+void add_door_shapes();
+void remove_door_shapes();
+// The picture: door and plug sprites drawn into the decor, saving what they cover, and
+// put back again once the view is composed.
 void draw_doors();
-// Once per frame of play: a waiting lift whose load area is full starts to sink.
+void restore_doors();
+// Once per step of play: a waiting lift whose load area is full starts to sink.
 void update_lifts();
-// Both passes: lift sprites and shapes, by draw_pass.
+// The lifts' shapes in the collision map, and taken off again, as for the doors.
+void add_lift_shapes();
+void remove_lift_shapes();
+// The picture: lift sprites into the decor, and put back.
 void draw_lifts();
+void restore_lifts();
 // A fresh level: the record lists are emptied.
 void reset_doors_and_lifts();

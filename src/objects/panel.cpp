@@ -182,6 +182,12 @@ int update_panel(int playing) {
   return truncated(level_ticks) <= time_limit_ticks ? 1 : 0;
 }
 
+bool time_over_after(int ticks) {
+  float t = level_ticks;
+  for (int i = 0; i < ticks; ++i) t += 1;
+  return truncated(t) > time_limit_ticks;
+}
+
 void show_play_status() {
   const int percent = arrived_percent();
   copy_panel_block(STATUS_FIRST_X, STATUS_Y, SHOWN_X, STATUS_Y, STATUS_W, STATUS_H);

@@ -31,6 +31,9 @@ void reset_ready_blink();
 // One clock tick: playing 0 for the ready step, 1 for play. Returns 0 at the tick of play
 // on which the time is over, else 1.
 int update_panel(int playing);
+// Whether the time of play is over after `ticks` more clock ticks (update_panel(1) would
+// return 0 at the last of them).
+bool time_over_after(int ticks);
 // The panel as play shows it, without a clock tick: the status block with the time left
 // and the water arrived (play begun while paused shows it at once, not the ready images).
 void show_play_status();

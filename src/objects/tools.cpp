@@ -79,6 +79,7 @@ void place(int kind, int x, int y) {
   t.timer = PLACED_TOOL_TIMER;
   t.x = placed_x(x);
   t.y = placed_y(kind, y);
+  t.shown = static_cast<int32_t>(PLACED_TOOL_TIMER);
 }
 
 // Fills the preview block with a dotted ring round a shape: the pixels outside the shape
@@ -215,29 +216,29 @@ void handle_tool_mouse(int buttons, int x, int y) {
 }
 
 void draw_cursor(int x, int y) {
+  cursor_decor = nullptr;
+  cursor_panel = nullptr;
   if (y >= VIEW_HEIGHT) return;
-  if (draw_pass) {
-    const uint8_t *sprite = current_tool == TOOL_NONE ? level_sprite_cell(1, 1)
-                                                      : level_sprite_cell(6 + current_tool, anim_frame);
-    cursor_decor = nullptr;
-    cursor_panel = nullptr;
-    if (!sprite) return;
-    if (x < VIEW_WIDTH) cursor_decor = draw_decor_sprite(sprite, view_x + x, view_y + y, LEVEL_SHEET_WIDTH);
-    cursor_panel = draw_panel_sprite(sprite, x, y);
-  } else {
-    restore_panel_sprite(cursor_panel);
-    if (x < VIEW_WIDTH) restore_decor_sprite(cursor_decor);
-    cursor_panel = nullptr;
-    cursor_decor = nullptr;
-  }
+  const uint8_t *sprite = current_tool == TOOL_NONE ? level_sprite_cell(1, 1)
+                                                    : level_sprite_cell(6 + current_tool, anim_frame);
+  if (!sprite) return;
+  if (x < VIEW_WIDTH) cursor_decor = draw_decor_sprite(sprite, view_x + x, view_y + y, LEVEL_SHEET_WIDTH);
+  cursor_panel = draw_panel_sprite(sprite, x, y);
+}
+
+void restore_cursor() {
+  restore_panel_sprite(cursor_panel);
+  restore_decor_sprite(cursor_decor);
+  cursor_panel = nullptr;
+  cursor_decor = nullptr;
+}
+
+void restore_tool_preview() {
+  restore_decor_sprite(preview_save);
+  preview_save = nullptr;
 }
 
 void draw_tool_preview(int x, int y) {
-  if (!draw_pass) {
-    restore_decor_sprite(preview_save);
-    preview_save = nullptr;
-    return;
-  }
   preview_save = nullptr;
   if (x < 0 || x >= VIEW_WIDTH || y < 0 || y >= VIEW_HEIGHT) return;
   bool shape = false;
@@ -252,34 +253,36 @@ void draw_tool_preview(int x, int y) {
   preview_save = draw_decor_block(preview_pixels, preview_mask, placed_x(x), placed_y(current_tool, y));
 }
 
-void draw_placed_tools() {
-  if (!draw_pass) {
-    for (int i = tool_sprites.count - 1; i >= 0; --i) restore_decor_sprite(tool_sprites.items[i]);
-    tool_sprites.count = 0;
-    return;
-  }
-  tool_sprites.count = 0;
+void advance_placed_tools(bool running) {
   for (int i = 0; i < placed_tool_count; ++i) {
     PlacedTool &tool = placed_tools[i];
     const int t = timer_row_value(tool.timer);
-    if (!play_frozen) tool.timer -= frame_delta;
-    const bool visible = sprite_in_view(tool.x, tool.y);
-    if (tool.kind == TOOL_BAR) {
-      if (visible && !list_full(tool_sprites))
-        list_push(tool_sprites,
-                  draw_decor_sprite(global_sprite_cell(BAR_COLUMN, t / 4), tool.x, tool.y, GLOBAL_SHEET_WIDTH));
+    tool.shown = t;
+    if (running) tool.timer -= frame_delta;
+    if (tool.kind == TOOL_BAR)
       mark_bar(tool, t / 4);
-    } else if (tool.kind == TOOL_BOMB && visible) {
-      const uint8_t *sprite;
-      if (t > 15) {
-        sprite = global_sprite_cell(FUSE_COLUMN, t % 16);
-      } else {
-        if (t == 15 && !play_frozen) play_sound(SOUND_EXPLOSE);
-        sprite = global_sprite_cell(BLAST_COLUMN, t);
-      }
-      if (!list_full(tool_sprites))
-        list_push(tool_sprites, draw_decor_sprite(sprite, tool.x, tool.y, GLOBAL_SHEET_WIDTH));
-    }
+    else if (tool.kind == TOOL_BOMB && running && t == 15 && sprite_in_view(tool.x, tool.y))
+      play_sound(SOUND_EXPLOSE);  // the blast's first picture, heard only when it is in view
+  }
+}
+
+void restore_placed_tools() {
+  for (int i = tool_sprites.count - 1; i >= 0; --i) restore_decor_sprite(tool_sprites.items[i]);
+  tool_sprites.count = 0;
+}
+
+void draw_placed_tools() {
+  tool_sprites.count = 0;
+  for (int i = 0; i < placed_tool_count; ++i) {
+    const PlacedTool &tool = placed_tools[i];
+    const int t = tool.shown;
+    if (!sprite_in_view(tool.x, tool.y) || list_full(tool_sprites)) continue;
+    const uint8_t *sprite = nullptr;
+    if (tool.kind == TOOL_BAR)
+      sprite = global_sprite_cell(BAR_COLUMN, t / 4);
+    else if (tool.kind == TOOL_BOMB)
+      sprite = t > 15 ? global_sprite_cell(FUSE_COLUMN, t % 16) : global_sprite_cell(BLAST_COLUMN, t);
+    if (sprite) list_push(tool_sprites, draw_decor_sprite(sprite, tool.x, tool.y, GLOBAL_SHEET_WIDTH));
   }
 }
 

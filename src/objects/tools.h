@@ -9,9 +9,10 @@ constexpr float PLACED_TOOL_TIMER = 63.0f;
 
 struct PlacedTool {
   int32_t kind;  // 1 bar, 2 bomb
-  float timer;   // 63 at placement; loses frame_delta in every draw pass
+  float timer;   // 63 at placement; loses frame_delta in every step of play
   int32_t x;     // level pixel of the sprite's top-left corner (even)
   int32_t y;
+  int32_t shown;  // the timer as the picture shows it: whole, taken before the step's time ran
 };
 
 extern int current_tool;          // 0 none, 1 bar, 2 bomb, 3 brick
@@ -48,14 +49,22 @@ void reset_tools();
 // brick line. buttons is 1 while the left button is held; x, y in screen pixels.
 void handle_tool_mouse(int buttons, int x, int y);
 // The pointer at screen pixel (x, y): drawn into the decor (over the playfield) and into
-// the panel picture, or restored, by draw_pass.
+// the panel picture, saving what it covers; restore_cursor puts that back.
 void draw_cursor(int x, int y);
+void restore_cursor();
 // With the bar or the bomb in hand and the pointer at screen pixel (x, y) over the
 // playfield: a dotted outline of what a click there would leave (the whole grown bar, or
-// the bomb's crater), drawn or restored by draw_pass like every sprite.
+// the bomb's crater), drawn like every sprite and put back by restore_tool_preview.
 void draw_tool_preview(int x, int y);
-// Bars and bombs: drawn (their timers run and the bars mark the map) or restored, by
-// draw_pass.
+void restore_tool_preview();
+// One step of the bars and bombs: each keeps the timer its picture shows, a bar marks the
+// cells it has grown to (for good), a bomb whose blast begins in view sounds, and the
+// timers run down by the frame's time. Paused (running false), nothing runs down or
+// sounds, but the bars still mark their cells, a bar placed during the pause too.
+void advance_placed_tools(bool running);
+// The picture: bars and bombs drawn into the decor as their shown timers say, and put
+// back.
 void draw_placed_tools();
+void restore_placed_tools();
 // Finished bars stamped, craters cut, the brick wall laid, expired entries removed.
 void update_placed_tools();

@@ -70,6 +70,9 @@ int final_results_shown = 0;  // the last level's results were shown; the ending
 int started_paused = 0;     // play began in this frame from the paused ready step
 int hint_level = 0;         // the level losses_here and hints_given count for
 int hint_frames = 0;        // frames left of the hint shown
+int hint_on = 0;            // the hint is on the picture of this frame
+int start_hint_on = 0;      // the "start first" tag is on the picture of this frame
+int picture_ready = 0;      // this frame's picture is in frame_buffer, to be presented
 LevelHint hint_shown = {};  // the hint on the view
 LevelHint level_hint_list[MAX_LEVEL_HINTS];
 int level_hint_count = 0;
@@ -163,8 +166,7 @@ void put_view_pixel(uint8_t *screen, int x, int y, uint8_t c) {
 void draw_hint() {
   if (hints_offered() && level_step == STEP_READY)
     draw_view_tag(hints_given ? say("H: NEXT HINT", "H : INDICE SUIVANT") : say("H: HINT", "H : INDICE"), 45);
-  if (hint_frames <= 0) return;
-  --hint_frames;
+  if (!hint_on) return;
   uint8_t *fb = frame_buffer;
   const int x = hint_shown.x - view_x, y = hint_shown.y - view_y;
   // A dashed ring of white and ink, radius 9, round the place.
@@ -194,8 +196,7 @@ void draw_hint() {
 // Frames the "start first" tag stays beside the start button.
 constexpr int START_HINT_FRAMES = 90;
 void draw_start_hint() {
-  if (start_hint_frames <= 0) return;
-  --start_hint_frames;
+  if (!start_hint_on) return;
   draw_view_tag(say("START FIRST \u2192", "D'ABORD START \u2192"), 9);
 }
 
@@ -242,6 +243,7 @@ void clear_attempt_controls() {
   end_press_used = 0;
   end_confirm = 0;
   start_hint_frames = 0;
+  start_hint_on = 0;
   ready_press_used = 0;
   final_results_shown = 0;
   reset_level_map();
@@ -383,14 +385,14 @@ void step_load_picture() {
       r.y + r.h <= PICTURE_HEIGHT)
     draw_overview_area(frame_buffer + r.y * PICTURE_WIDTH + r.x, r.w, r.h, area.x, area.y, area.w, area.h);
   draw_overview_card(r, area);
-  present_frame(frame_buffer);
+  picture_ready = 1;
   forget_confirm_press();
   level_step = STEP_OVERVIEW;
 }
 
 void step_overview() {
   scaled_fade_step(current_palette);
-  present_frame(frame_buffer);
+  picture_ready = 1;
   if (key_return || mouse_buttons) {
     level_fade_step = -2;
     level_fade = 32;
@@ -406,7 +408,34 @@ void scroll_step() {
   if (step_due(scroll_accum)) scroll_view(mouse_buttons, mouse_x, mouse_y);
 }
 
-void step_ready() {
+// The hints' countdowns run with the steps: a hint, and the "start first" tag unless play
+// starts in this step, stay for their number of steps; what the picture shows is kept.
+void count_down_hints(bool start_tag) {
+  hint_on = hint_frames > 0 ? 1 : 0;
+  if (hint_on) --hint_frames;
+  start_hint_on = start_tag && start_hint_frames > 0 ? 1 : 0;
+  if (start_hint_on) --start_hint_frames;
+}
+
+// The objects' collision shapes go into the map for a step, lifts first, then doors; the
+// bars mark the cells they have grown to. What runs between adding them and taking them
+// off again (the water step) meets them; taking them off clears the solid bit under them,
+// also in a step without water (the ready step, a pause).
+void shapes_on() {
+  add_lift_shapes();
+  add_door_shapes();
+}
+void shapes_off() {
+  remove_door_shapes();
+  remove_lift_shapes();
+}
+
+// ---- The ready step --------------------------------------------------------------------
+
+// The ready step's state: the fade, the panel's ready clock, a press on START or a tool (or
+// on the level, which says that play begins with START), the objects' shapes, the hints.
+// Returns true when play begins.
+bool advance_ready() {
   scaled_fade_step(qmx_palette);
   if (step_due(clock_accum)) update_panel(0);
   bool start = false;
@@ -423,8 +452,14 @@ void step_ready() {
     }
     ready_press_used = 1;
   }
-  const int mx = mouse_x, my = mouse_y;
-  begin_draw_pass();
+  shapes_on();
+  shapes_off();
+  count_down_hints(!start);
+  return start;
+}
+
+// The ready step's picture: the still objects, the arrows and the pointer over the view.
+void draw_ready(int mx, int my) {
   draw_lifts();
   draw_bonuses();
   draw_doors();
@@ -433,20 +468,27 @@ void step_ready() {
   compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
   draw_hint();
   draw_level_map_overlay(frame_buffer);
-  if (!start) draw_start_hint();
-  present_frame(frame_buffer);
-  begin_restore_pass();
-  draw_cursor(mx, my);
-  draw_arrows();
-  draw_doors();
-  draw_bonuses();
-  draw_lifts();
+  draw_start_hint();
+  restore_cursor();
+  restore_arrows();
+  restore_doors();
+  restore_bonuses();
+  restore_lifts();
+  picture_ready = 1;
+}
+
+void step_ready() {
+  const int mx = mouse_x, my = mouse_y;
+  const bool start = advance_ready();
+  draw_ready(mx, my);
   scroll_step();
   if (start) {
     start_hint_frames = 0;
     level_step = STEP_PLAY;
   }
 }
+
+// ---- Play ------------------------------------------------------------------------------
 
 void end_attempt() {
   const int percent = arrived_percent();
@@ -489,8 +531,17 @@ void end_attempt() {
     game_completed = 1;
 }
 
-// Returns true when the attempt ended in this frame.
-bool step_play() {
+// What a step of play leaves for the picture.
+enum StepOutcome {
+  STEP_ENDED_ATTEMPT = -1,  // the attempt ended in it: nothing more to draw
+  STEP_VIEW_KEPT = 0,       // the view stays as it was composed last
+  STEP_VIEW_NEW = 1,        // the view is to be composed afresh: the water moved, or a label,
+                            // the map or a hint is over it (or was in the step before)
+};
+
+// One step of play's world, with the pointer at (mx, my): the clock, the end button, the
+// objects, the water. Nothing is drawn.
+StepOutcome advance_play(int mx, int my) {
   // Play that started during the ready step's fade-in finishes that fade, rather than
   // staying dim for the whole attempt.
   if (level_fade_step > 0 && applied_fade < 32) scaled_fade_step(qmx_palette);
@@ -499,10 +550,9 @@ bool step_play() {
     const int t = update_panel(1);
     if (t == 0) {
       end_attempt();
-      return true;
+      return STEP_ENDED_ATTEMPT;
     }
   }
-  const int mx = mouse_x, my = mouse_y;
   if (held() == 0) end_press_blocked = end_press_used = 0;
   if (held() == 1 && level_ticks < END_BUTTON_GUARD_TICKS) end_press_blocked = 1;
   // The question is forgotten once the pointer leaves the button.
@@ -513,7 +563,7 @@ bool step_play() {
     // a second one, after letting go, ends the attempt as a loss.
     if (goal_reached() || end_confirm) {
       end_attempt();
-      return true;
+      return STEP_ENDED_ATTEMPT;
     }
     end_confirm = 1;
     end_press_used = 1;
@@ -522,43 +572,87 @@ bool step_play() {
   update_bonuses();
   update_doors();
   update_placed_tools();
-
-  begin_draw_pass();
-  draw_lifts();
-  draw_bonuses();
-  draw_doors();
-  draw_placed_tools();
-  draw_tool_preview(mx, my);
-  draw_cursor(mx, my);
-  bool composed = false;
+  shapes_on();
+  advance_placed_tools(true);
+  bool water_moved = false;
   if (step_due(water_accum)) {
     const unsigned r = static_cast<unsigned>(gameplay_random());
     const int first_right = static_cast<int>((r + static_cast<unsigned>(my) + static_cast<unsigned>(mx)) & 1u);
     run_water_step(first_right);
-    compose_play_view();
-    composed = true;
+    water_moved = true;
   }
-  // The end button's label comes and goes with the pointer, also in frames without a
-  // water step.
+  shapes_off();
+  count_down_hints(false);
+  // The end button's label comes and goes with the pointer, also in steps without water.
   const bool label = in_end_button(mx, my);
-  if (!composed && (label || end_label_shown || map_open || hint_frames > 0)) compose_play_view();
-  draw_hint();
-  draw_level_map_overlay(frame_buffer);
-  if (label) draw_end_button_label();
-  // A frame with a label or the map over the view is drawn afresh in the next one.
+  const bool fresh = water_moved || label || end_label_shown || map_open || hint_on;
+  // A view with a label, the map or a hint over it is composed afresh in the next step.
   end_label_shown = label || map_open || hint_frames > 0 ? 1 : 0;
-  present_frame(frame_buffer);
-  begin_restore_pass();
-  draw_cursor(mx, my);
-  draw_tool_preview(mx, my);
-  draw_placed_tools();
-  draw_doors();
-  draw_bonuses();
-  draw_lifts();
-  scroll_step();
-  handle_tool_mouse(held(), mx, my);
+  return fresh ? STEP_VIEW_NEW : STEP_VIEW_KEPT;
+}
+
+// Whether one of the next `steps` steps of this frame composes the view afresh, before the
+// time runs out (the step in which it runs out composes nothing). It asks the same
+// accumulators the steps will.
+bool view_composed_in_next_steps(int steps) {
+  float clock = clock_accum, water = water_accum;
+  int ticks = 0;
+  for (int k = 0; k < steps; ++k) {
+    if (step_due(clock) && time_over_after(++ticks)) return false;
+    if (end_label_shown || step_due(water)) return true;
+  }
   return false;
 }
+
+// The player's part of a step of play: the view scrolls, and the pointer chooses and
+// places tools.
+void play_controls(int mx, int my) {
+  scroll_step();
+  handle_tool_mouse(held(), mx, my);
+}
+
+// Play's picture: the objects and the pointer over the view composed afresh, with the
+// hint, the map and the end button's label over it.
+void draw_play(int mx, int my) {
+  draw_lifts();
+  draw_bonuses();
+  draw_doors();
+  draw_placed_tools();
+  draw_tool_preview(mx, my);
+  draw_cursor(mx, my);
+  compose_play_view();
+  draw_hint();
+  draw_level_map_overlay(frame_buffer);
+  if (in_end_button(mx, my)) draw_end_button_label();
+  restore_cursor();
+  restore_tool_preview();
+  restore_placed_tools();
+  restore_doors();
+  restore_bonuses();
+  restore_lifts();
+}
+
+// A frame of play: its steps (FAST_FORWARD_STEPS while the fast-forward key is held, else
+// one), each the world's advance followed by the player's controls, all with this frame's
+// input. The picture is drawn at most once: after the advance of the frame's last step
+// that composes the view afresh, before that step's controls (so a tool placed now is
+// seen from the next frame). A frame whose steps compose nothing shows the picture
+// composed last, as does the rest of a frame after its picture is drawn. (The time can run
+// out in any step; the end button can end an attempt only in the first step of a frame,
+// since a press it takes is used up for the frame's other steps.)
+void play_frame() {
+  const int mx = mouse_x, my = mouse_y;
+  const int steps = key_fast ? FAST_FORWARD_STEPS : 1;
+  for (int i = 0; i < steps; ++i) {
+    const StepOutcome step = advance_play(mx, my);
+    if (step == STEP_ENDED_ATTEMPT) return;
+    picture_ready = 1;
+    if (step == STEP_VIEW_NEW && !view_composed_in_next_steps(steps - 1 - i)) draw_play(mx, my);
+    play_controls(mx, my);
+  }
+}
+
+// ---- Pause -----------------------------------------------------------------------------
 
 // A frame of the ready step or play while paused: the clock, the water, the objects and
 // the fade stand still; the pointer moves, the view scrolls, and in play tools are chosen
@@ -582,8 +676,12 @@ void step_paused() {
     }
     if (held() == 1) ready_press_used = 1;
   }
-  freeze_play();
-  begin_draw_pass();
+  // The objects as they stand: their shapes on and off, the bars' marks, the hints.
+  shapes_on();
+  if (playing) advance_placed_tools(false);
+  shapes_off();
+  count_down_hints(!playing && !start);
+
   draw_lifts();
   draw_bonuses();
   draw_doors();
@@ -600,22 +698,21 @@ void step_paused() {
     compose_view(view_x, view_y, frame_buffer, PICTURE_WIDTH);
   draw_hint();
   draw_level_map_overlay(frame_buffer);
-  if (!playing && !start) draw_start_hint();
+  draw_start_hint();
   draw_pause_label();
   end_label_shown = 1;  // the next frame of play draws the view afresh
-  present_frame(frame_buffer);
-  begin_restore_pass();
-  draw_cursor(mx, my);
+  restore_cursor();
   if (playing) {
-    draw_tool_preview(mx, my);
-    draw_placed_tools();
+    restore_tool_preview();
+    restore_placed_tools();
   } else {
-    draw_arrows();
+    restore_arrows();
   }
-  draw_doors();
-  draw_bonuses();
-  draw_lifts();
-  unfreeze_play();
+  restore_doors();
+  restore_bonuses();
+  restore_lifts();
+  picture_ready = 1;
+
   scroll_step();
   if (playing) handle_tool_mouse(held(), mx, my);
   if (start) {
@@ -698,7 +795,7 @@ void step_result_load() {
   level_fade_step = 1;
   forget_confirm_press();
   fade_palette(current_palette, 0);
-  present_frame(frame_buffer);
+  picture_ready = 1;
   change_music(music);
   level_step = STEP_RESULT;
 }
@@ -741,7 +838,6 @@ void reset_level_objects() {
   reset_doors_and_lifts();
   reset_bonuses();
   reset_arrows();
-  begin_restore_pass();
 }
 
 void reset_level_flow() {
@@ -758,7 +854,7 @@ void reset_level_flow() {
   game_paused = 0;
   clear_attempt_controls();
   hint_level = 0;
-  losses_here = hints_given = hint_used = hint_frames = 0;
+  losses_here = hints_given = hint_used = hint_frames = hint_on = 0;
   level_hint_count = 0;
   applied_fade = -1;
   reset_ready_blink();
@@ -801,6 +897,7 @@ uint64_t collision_map_hash() {
 
 LevelExit run_level() {
   exit_asked = LEVEL_STAYS;
+  picture_ready = 0;
   // A. Escape leaves to the menu; nothing else happens while it is held.
   if (key_escape) {
     if (level_pending == 0) {
@@ -839,16 +936,15 @@ LevelExit run_level() {
       step_ready();
   }
   if (level_step == STEP_PLAY && !started_paused) {
-    if (game_paused) {
+    if (game_paused)
       step_paused();
-    } else {
-      // Fast-forward runs the very steps of that many frames with this frame's input.
-      const int steps = key_fast ? FAST_FORWARD_STEPS : 1;
-      for (int i = 0; i < steps && level_step == STEP_PLAY; ++i) step_play();
-    }
+    else
+      play_frame();
   }
   if (level_step == STEP_FADE_OUT) step_fade_out();
   if (level_step == STEP_RESULT_LOAD) step_result_load();
   if (level_step == STEP_RESULT) step_result();
+  // The frame's picture, shown once whatever steps drew into it.
+  if (picture_ready) present_frame(frame_buffer);
   return exit_asked;
 }
