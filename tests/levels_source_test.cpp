@@ -168,6 +168,9 @@ TEST(LevelsSource, MalformedSourcesAreRefusedWithLineAndReason) {
   std::string good = base_source();
   std::string wide_row = map_rows(32, 25);
   wide_row.replace(33 * 5, 33, std::string(33, '#') + "\n");
+  // The first plain row of the map (row 2) and the same row all rock.
+  const std::string interior = "\n#" + std::string(30, '.') + "#\n";
+  const std::string rock_row = "\n" + std::string(32, '#') + "\n";
   const BadSource cases[] = {
       {"unknown word", good + "fountain 3,3\n", "t.txt:33: unknown word \"fountain\""},
       {"unknown theme", replace(good, "theme caves", "theme jungle"),
@@ -225,6 +228,11 @@ TEST(LevelsSource, MalformedSourcesAreRefusedWithLineAndReason) {
       {"unknown bonus kind", good + "bonus 3,3 kind gold\n",
        "t.txt:33: bonus: unknown kind \"gold\""},
       {"lift with no room to sink", good + "lift 3,20\n", "t.txt:33: lift: no room below it"},
+      // Water reaching its centre bursts a bonus or a plug: in rock it would burst at once.
+      {"bonus with its centre in rock", replace(good, interior, rock_row) + "bonus @16,0 kind bars\n",
+       "t.txt:33: bonus: its centre (pixel 32,16) lies in rock"},
+      {"plug with its centre in rock", replace(good, interior, rock_row) + "plug @16,0\n",
+       "t.txt:33: plug: its centre (pixel 32,16) lies in rock"},
       {"teleport without to", good + "teleport 3,3 from 10,3\n",
        "t.txt:33: teleport: expected \"to\""},
       {"teleport exit in rock", good + "teleport 3,3 to 0,3\n",

@@ -286,6 +286,18 @@ bool read_map_row(ParseState &ps, const char *text) {
   return true;
 }
 
+// A bonus or a plug bursts as soon as the cell at its centre (picture row 16, columns 14..17)
+// blocks water, so one whose centre lies in rock would burst at the first step of play.
+bool centre_in_rock(const SourceLevel &src, const Place &place) {
+  const int row = (place.y + 16) / kBlockSize;
+  if (row < 0 || row >= src.map_rows) return false;
+  for (int px = place.x + 14; px <= place.x + 17; ++px) {
+    const int col = px / kBlockSize;
+    if (col >= 0 && col < src.map_cols && is_solid_char(src.map[row][col])) return true;
+  }
+  return false;
+}
+
 // Level pixel (x, y) of a sprite's top-left corner to a table position, checking that the
 // 32 x 32 sprite lies inside the level.
 bool sprite_place(ParseState &ps, const char *what, const Place &place, int32_t *x, int32_t *y) {
@@ -370,6 +382,9 @@ bool read_object(ParseState &ps, const Line &line) {
       return fail(rd, "too many doors and plugs (at most %d together)", kSrcMaxDoors);
     SrcDoor &door = src.doors[src.door_count];
     if (!sprite_place(ps, what, place, &door.x, &door.y)) return false;
+    if (plug && centre_in_rock(src, place))
+      return fail(rd, "plug: its centre (pixel %d,%d) lies in rock, so it would burst at once",
+                  place.x + 16, place.y + 16);
     door.kind = plug ? 0 : options[0].value;
     ++src.door_count;
     return true;
@@ -405,6 +420,9 @@ bool read_object(ParseState &ps, const Line &line) {
       return fail(rd, "too many bonuses (at most %d)", kSrcMaxBonuses);
     SrcBonus &bonus = src.bonuses[src.bonus_count];
     if (!sprite_place(ps, what, place, &bonus.x, &bonus.y)) return false;
+    if (centre_in_rock(src, place))
+      return fail(rd, "bonus: its centre (pixel %d,%d) lies in rock, so it would burst at once",
+                  place.x + 16, place.y + 16);
     bonus.kind = kind;
     ++src.bonus_count;
     return true;
