@@ -306,6 +306,18 @@ TEST_F(FlowTest, DrawAndRestorePassesLeaveTheLayersAsTheyWere) {
     ASSERT_EQ(now.decor, terrain.decor) << "ready frame " << i;
     ASSERT_EQ(now.mask, terrain.mask) << "ready frame " << i;
   }
+  // The pointer over the arrow, the view moved so that the arrow's marker (level pixel 280,
+  // 200) is in it: the cursor drawn over the arrow comes off before the arrow does.
+  centre_view_on(280, 200);
+  for (int k = 0; k < 16; ++k) {
+    mouse_x = 280 - view_x + 8 * (k % 4);
+    mouse_y = 200 - view_y + 8 * (k / 4);
+    frame();
+    ASSERT_EQ(save_stack_used(), 0u) << "pointer over the arrow " << k;
+    const Layers now = snapshot();
+    ASSERT_EQ(now.decor, terrain.decor) << "pointer over the arrow " << k;
+    ASSERT_EQ(now.mask, terrain.mask) << "pointer over the arrow " << k;
+  }
   press(280, 15);
   frame();
   release();
