@@ -16,6 +16,7 @@
 
 #include "shell/pictures.h"
 #include "level/level_file.h"
+#include "level/view.h"
 #include "levels/level_source.h"
 #include "levels/solution.h"
 #include "shell/paths.h"
@@ -69,9 +70,8 @@ TEST(LevelsShipped, FiftyLevelsInEveryThemeWithEveryObjectInFive) {
 }
 
 // Water is seen within a second of START: every level has a source that runs from the
-// start (no phase) inside the view a level opens on, its top-left 256 x 200 pixels.
+// start (no phase) inside the view a level opens on, its top-left corner.
 TEST(LevelsShipped, WaterRunsInViewFromTheStart) {
-  constexpr int kViewWidth = 256, kViewHeight = 200;
   for (int n : shipped_levels()) {
     static SourceLevel src;
     char error[300];
@@ -79,7 +79,7 @@ TEST(LevelsShipped, WaterRunsInViewFromTheStart) {
     bool seen = false;
     for (int i = 0; i < src.source_count; ++i) {
       const SrcSource &s = src.sources[i];
-      seen |= s.phase < 0 && 2 * s.x < kViewWidth && s.y < kViewHeight;
+      seen |= s.phase < 0 && 2 * s.x < VIEW_WIDTH && s.y < VIEW_HEIGHT;
     }
     EXPECT_TRUE(seen) << "level " << n << ": no water in view from the start";
   }
